@@ -8,6 +8,7 @@
 #include "PerkProc.h"
 #include "Sync.h"
 #include "VrelSucks.h"
+#include "WindowFramebuffer.h"
 #include "Zemb/Exception.h"
 
 namespace
@@ -48,6 +49,8 @@ Demo::~Demo() { effects.Clear(); }
 
 bool Demo::Update()
 {
+    // The frame ends on the window's framebuffer, whichever that is: clear that one.
+    WindowFramebuffer::Bind();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Audio& player = audio;
     player.Update();

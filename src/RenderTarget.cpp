@@ -1,10 +1,11 @@
-// RenderTarget: builds its framebuffer, leaves framebuffer and renderbuffer 0 bound, and
+// RenderTarget: builds its framebuffer, leaves the window's framebuffer and renderbuffer 0 bound, and
 // releases everything on destruction (GL objects only while a context is current; the
 // Texture objects always).
 #include "RenderTarget.h"
 
 #include "GLContext.h"
 #include "Texture.h"
+#include "WindowFramebuffer.h"
 #include "Zemb/Exception.h"
 
 namespace
@@ -35,7 +36,7 @@ RenderTarget::RenderTarget(int width, int height, bool withDepth)
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    WindowFramebuffer::Bind();
 }
 
 RenderTarget::~RenderTarget()
@@ -56,10 +57,7 @@ void RenderTarget::Bind()
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-void RenderTarget::Unbind()
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
+void RenderTarget::Unbind() { WindowFramebuffer::Bind(); }
 
 Texture* RenderTarget::GetTexture(int i) const
 {

@@ -18,8 +18,11 @@ public:
 
     // Draws go here from now on. The viewport is left as it is: set it to the target's size.
     void Bind();
-    // Back to the window's framebuffer.
+    // Back to the window's framebuffer (WindowFramebuffer: the window itself, or the
+    // off-screen picture that stands for it).
     static void Unbind();
+
+    GLuint GetFramebuffer() const { return framebuffer; }
 
     // Colour texture i (0 is the only one); sample it once the target is no longer bound.
     Texture* GetTexture(int i) const;
