@@ -11,6 +11,9 @@ packages=(
   lame ffmpeg sox libsox-fmt-mp3
   xvfb xauth xdotool
   fonts-dejavu-core
+  libimgui-dev libsndfile1-dev libpng-dev libcairo2-dev libpango1.0-dev
+  clang libclang-rt-14-dev
+  dpkg-dev file
 )
 
 missing=()
