@@ -1,0 +1,65 @@
+// CommandLine: the one shape of every tool's command line. Options are parsed with
+// getopt_long; --help prints the tool's usage on stdout (exit 0), --version its version;
+// a bad option or value is named on stderr with "Try 'TOOL --help'." and exit code 2.
+// Exit codes everywhere: 0 done, 1 failed on data, 2 bad usage.
+#pragma once
+
+#include <getopt.h>
+
+#include <string>
+#include <vector>
+
+namespace CommandLine
+{
+    constexpr int done = 0;
+    constexpr int failed = 1;
+    constexpr int badUsage = 2;
+
+    // The project's version, shared by every tool.
+    const char* Version();
+
+    // "TOOL (Kelvorandum) VERSION" on stdout.
+    void PrintVersion(const char* tool);
+
+    // "TOOL: message" then "Try 'TOOL --help'." on stderr; returns badUsage.
+    int BadUsage(const char* tool, const std::string& message);
+
+    // One option of a tool: its long name, whether it takes a value, and the id Next returns
+    // for it (a short option letter where there is one, or any number above 255).
+    struct Option
+    {
+        const char* name;
+        bool takesValue;
+        int id;
+    };
+
+    // getopt_long over argv with the tool's options plus --help and --version, which it
+    // answers itself. Options and operands may be mixed; "--" ends the options.
+    class Parser
+    {
+    public:
+        enum class Result
+        {
+            option,   // id and value are set
+            end,      // no options left: Operands() holds the rest
+            exitDone, // --help or --version was answered: exit with done
+            exitBad,  // a bad option was reported: exit with badUsage
+        };
+
+        Parser(const char* tool, const char* usage, std::vector<Option> options, int argc, char** argv);
+
+        // The next option. value is null for an option without one.
+        Result Next(int& id, const char*& value);
+        // The arguments that are not options, in order (valid once Next returned end).
+        std::vector<std::string> Operands() const;
+
+    private:
+        const char* tool;
+        const char* usage;
+        std::vector<Option> options;
+        std::vector<struct option> longOptions;
+        std::string shortOptions;
+        int argc;
+        char** argv;
+    };
+}
