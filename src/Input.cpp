@@ -17,11 +17,34 @@ void Input::NoteEvent(const SDL_Event& event)
 
 void Input::RequestQuit() { quitRequested = true; }
 
+namespace
+{
+    // An Escape press or a quit request still waiting in the queue: pressed while loading,
+    // before any pump has run. Peeked, not taken, so the window's pump sees it as usual.
+    bool StopEventQueued()
+    {
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+            return true;
+        SDL_Event presses[64];
+        int count = SDL_PeepEvents(presses, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+        for (int i = 0; i < count; ++i)
+        {
+            if (presses[i].key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+                return true;
+        }
+        return false;
+    }
+}
+
 bool Input::StopRequested()
 {
+    // The keyboard state is only as new as the last pump: a key held since before the window
+    // had focus, or pressed during loading, shows only after one.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
+        SDL_PumpEvents();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     bool escapeDown = keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0;
-    bool stop = escapeDown || escapePressed || quitRequested;
+    bool stop = escapeDown || escapePressed || quitRequested || (SDL_WasInit(SDL_INIT_EVENTS) != 0 && StopEventQueued());
     escapePressed = false;
     return stop;
 }
