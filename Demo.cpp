@@ -23,6 +23,8 @@ namespace
     }
 }
 
+bool Demo::warmUpBeforeMusic = true;
+
 Demo::Demo()
 {
     Sync& sync = Sync::Instance();
@@ -41,6 +43,8 @@ Demo::Demo()
     PerkProc::Instance();
     Bloom::Instance();
     effects.Add(VrelSucks::Instance());
+    if (warmUpBeforeMusic)
+        VrelSucks::Instance()->WarmUp();
 
     audio.PlayStream(Zemb::String(musicFile));
 }

@@ -48,17 +48,27 @@ void PerkProc::Release()
 
 void PerkProc::Apply(float mix)
 {
+    float time = static_cast<float>(Sync::GetTime());
+    float distortion = Sync::GetValue("Distortion");
+    float distortion2 = Sync::GetValue("Distortion2");
+    float flash = Sync::GetValue("Flash");
+    float invert = Sync::GetValue("Invert");
+    Draw(time, distortion, distortion2, flash, mix, invert);
+}
+
+void PerkProc::Draw(float time, float distortion, float distortion2, float flash, float mix, float invert)
+{
     PerkProc* self = Instance();
     self->program->Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, self->target->GetTexture(0)->GetId());
     self->program->SetUniform("Tex", 0);
-    self->program->SetUniform("Time", static_cast<float>(Sync::GetTime()));
-    self->program->SetUniform("Distortion", Sync::GetValue("Distortion"));
-    self->program->SetUniform("Distortion2", Sync::GetValue("Distortion2"));
-    self->program->SetUniform("Flash", Sync::GetValue("Flash"));
+    self->program->SetUniform("Time", time);
+    self->program->SetUniform("Distortion", distortion);
+    self->program->SetUniform("Distortion2", distortion2);
+    self->program->SetUniform("Flash", flash);
     self->program->SetUniform("Mix", mix);
-    self->program->SetUniform("Invert", Sync::GetValue("Invert"));
+    self->program->SetUniform("Invert", invert);
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();

@@ -124,6 +124,10 @@ void Window::Create(const char* title, bool fullscreen, int width, int height, u
     SDL_GetWindowPosition(handle, &x, &y);
     SDL_ShowWindow(handle);
     SDL_RaiseWindow(handle);
+    // A full-screen window takes the keyboard even without a window manager to give it, so
+    // that keys pressed while the demo loads reach it.
+    if (fullscreen)
+        SDL_SetWindowInputFocus(handle);
     open = true;
 }
 
