@@ -117,7 +117,6 @@ bool Choreography::ParsePosition(const std::string& text, std::int32_t& row, std
 
 namespace Choreography
 {
-    // Not in the header: the parser's side of values and interpolations.
     bool ParseValue(const std::string& text, float& value, std::string& why)
     {
         const char* begin = text.c_str();
