@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -137,6 +138,13 @@ namespace
             if (key.row < row)
                 at = std::size_t(key.line);
         return at;
+    }
+
+    // a + b as the texts of the two read: 0.25 added to -1.16 gives -0.91, where adding the floats
+    // themselves would give -0.90999997.
+    float DecimalSum(float a, float b)
+    {
+        return float(std::strtod(ValueText(a).c_str(), nullptr) + std::strtod(ValueText(b).c_str(), nullptr));
     }
 
     bool CheckSectionName(const std::string& name, std::string& why)
@@ -295,7 +303,7 @@ namespace
                     if (rowsMoving.count(key.row) == 0)
                         continue;
                     std::int64_t row = std::int64_t(key.row) + rows;
-                    float moved = float(double(key.value) + double(value));
+                    float moved = DecimalSum(key.value, value);
                     if (row < std::numeric_limits<std::int32_t>::min() || row > std::numeric_limits<std::int32_t>::max())
                     {
                         why = "the key at " + DescribeRow(key.row) + " would move beyond the rows a track can hold";
