@@ -340,7 +340,10 @@ namespace
                 exitCode = CommandLine::BadUsage(tool, "give one --set or --delete at a time");
                 return false;
             }
-            if (i + count >= rest.size())
+            bool shortList = i + count >= rest.size();
+            for (std::size_t k = 1; k <= count && !shortList; ++k)
+                shortList = std::string(rest[i + k]).compare(0, 2, "--") == 0;
+            if (shortList)
             {
                 exitCode = CommandLine::BadUsage(tool, word == "--set" ? "--set needs SOURCE TRACK POSITION VALUE INTERP"
                                                                         : "--delete needs SOURCE TRACK POSITION");
