@@ -6,6 +6,7 @@
 #include "CubeTexture.h"
 #include "GL.h"
 #include "Matrix4.h"
+#include "PassMarker.h"
 #include "PerkProc.h"
 #include "Program.h"
 #include "RenderTarget.h"
@@ -99,6 +100,7 @@ void VrelSucks::Render(double seconds)
     CameraMatrices(eye, viewRotation, view);
 
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
+    PassMarker::Mark("scene");
     sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
     program->Use();
@@ -120,6 +122,7 @@ void VrelSucks::Render(double seconds)
     Program::Unuse();
 
     // Copy, stretching the kept region over PerkProc's full frame.
+    PassMarker::Mark("copy");
     PerkProc* perkProc = PerkProc::Instance();
     perkProc->target->Bind();
     glViewport(0, 0, 1280, 720);
@@ -132,13 +135,17 @@ void VrelSucks::Render(double seconds)
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
 
+    PassMarker::Mark("overlays");
     DrawOverlays(overlays);
 
+    PassMarker::Mark("PerkProc");
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
     PerkProc::Apply(Sync::GetValue("PerkProc Mix"));
+    PassMarker::Mark("bloom reduce");
     Bloom::Blur();
+    PassMarker::Mark("bloom mix");
     finalTarget->Bind();
     glViewport(0, 0, 1280, 720);
     float dry = Sync::GetValue("Bloom Dry");
@@ -146,6 +153,7 @@ void VrelSucks::Render(double seconds)
     Bloom::Mix(wet, dry);
 
     // Present the 16:9 frame on the middle 1024 x 576 of the 4:3 window.
+    PassMarker::Mark("present");
     RenderTarget::Unbind();
     glViewport(0, 0, 1024, 768);
     glBindTexture(GL_TEXTURE_2D, finalTarget->GetTexture(0)->GetId());
@@ -162,4 +170,5 @@ void VrelSucks::Render(double seconds)
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
+    PassMarker::Mark(nullptr);
 }
