@@ -139,6 +139,8 @@ TEST_F(TracksTool, BadSourcesWriteNothing)
         {"unclosed quote", "track \"Part\n", 1, "not closed"},
         {"slash in name", "track \"a/b\"\n", 1, "'/'"},
         {"name too long for the demo", nullptr, 1, "allows 247"},
+        {"section without a name", "section 9:1\n", 1, "section needs a position and a quoted name"},
+        {"section at a bad position", "section 9:5 \"build\"\n", 1, "beats run from 1 to 4"},
         {"error late in a good source", "track \"A\"\n  0 0 step\ntrack \"B\"\n  0 0 step\n  1 x step\n", 5,
          "bad number 'x'"},
     };
