@@ -2,6 +2,7 @@
 // frame sets seven uniforms and draws one full-screen rectangle.
 #include "PerkProc.h"
 
+#include "DemoTracks.h"
 #include "GL.h"
 #include "Program.h"
 #include "RenderTarget.h"
@@ -54,11 +55,11 @@ void PerkProc::Apply(float mix)
     glBindTexture(GL_TEXTURE_2D, self->target->GetTexture(0)->GetId());
     self->program->SetUniform("Tex", 0);
     self->program->SetUniform("Time", static_cast<float>(Sync::GetTime()));
-    self->program->SetUniform("Distortion", Sync::GetValue("Distortion"));
-    self->program->SetUniform("Distortion2", Sync::GetValue("Distortion2"));
-    self->program->SetUniform("Flash", Sync::GetValue("Flash"));
+    self->program->SetUniform("Distortion", Sync::GetValue(DemoTracks::distortion));
+    self->program->SetUniform("Distortion2", Sync::GetValue(DemoTracks::distortion2));
+    self->program->SetUniform("Flash", Sync::GetValue(DemoTracks::flash));
     self->program->SetUniform("Mix", mix);
-    self->program->SetUniform("Invert", Sync::GetValue("Invert"));
+    self->program->SetUniform("Invert", Sync::GetValue(DemoTracks::invert));
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();

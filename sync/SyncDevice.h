@@ -3,7 +3,11 @@
 // ends (Destroy exists for tests and tools). No exceptions: failures are return values or empty tracks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The largest track file a track reads: about 1.9 million keys, far beyond any choreography.
+constexpr std::size_t maxTrackFileBytes = std::size_t(16) << 20;
 
 // How a value moves from one key to the next. Stored as read from the file: numbers other than these
 // four are kept and evaluate to 0 between their key and the next.
@@ -28,8 +32,9 @@ struct SyncTrack
     TrackKey* keys;  // owned; null when no key was read
     std::int32_t keyCount;
 
-    // Reads the track file at path into this track: 0 when the file was opened, 1 when it could not be
-    // (the track is then left untouched). A damaged file keeps only the keys read completely.
+    // Reads the track file at path into this track: 0 when the file was read, 1 when it could not be:
+    // missing, unreadable, not a regular file or above maxTrackFileBytes (the track is then left
+    // untouched). A damaged file keeps only the keys read completely.
     int Load(const char* path);
     // Index of the last key whose row is at or before row; -1 before the first key or without keys.
     int FindKey(int row) const;
