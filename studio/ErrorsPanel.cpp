@@ -7,15 +7,24 @@ void DrawErrorsPanel(StudioModel& model, const PanelRect& rect)
     bool troubled = !model.problems.Empty();
     if (troubled)
         ImGui::PushStyleColor(ImGuiCol_TitleBg, IM_COL32(120, 30, 30, 255));
-    if (BeginPanel(troubled ? "Errors###Errors" : "Errors: none###Errors", rect, ImGuiWindowFlags_HorizontalScrollbar))
+    if (BeginPanel(troubled ? "Errors###Errors" : "Errors: none###Errors", rect))
     {
         if (!troubled)
-            ImGui::TextDisabled("Shaders, images and tracks are live: save a file in Data/ or the choreography.");
+        {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+            ImGui::TextWrapped("Shaders, images, track files and the choreography are live: save one and "
+                               "the picture follows.");
+            ImGui::PopStyleColor();
+        }
         else
         {
             ImGui::TextDisabled("Drawing with the last good version of each.");
             for (const Problem& problem : model.problems.All())
-                ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", problem.Text().c_str());
+            {
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+                ImGui::TextWrapped("%s", problem.Text().c_str());
+                ImGui::PopStyleColor();
+            }
         }
     }
     ImGui::End();

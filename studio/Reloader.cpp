@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AssetRegistry.h"
+#include "ChoreographySource.h"
 #include "GL.h"
 #include "Shader.h"
 #include "ShaderLog.h"
@@ -33,8 +34,10 @@ namespace
     }
 }
 
-Reloader::Reloader(Problems& problems, SyncDevice& device, ChoreographyCompiler compiler, std::string choreographyPath)
-    : problems(problems), device(device), compiler(std::move(compiler)), choreographyPath(std::move(choreographyPath))
+Reloader::Reloader(Problems& problems, SyncDevice& device, std::vector<Section>& sections, std::string choreographyPath,
+                   double endRow)
+    : problems(problems), device(device), sections(sections), choreographyPath(std::move(choreographyPath)),
+      endRow(endRow)
 {
 }
 
@@ -129,17 +132,16 @@ bool Reloader::ApplyTrackFile(const std::string& path, const std::string& name)
 
 bool Reloader::ApplyChoreography()
 {
-    std::vector<CompiledTrack> tracks;
+    CompiledChoreography compiled;
     std::vector<Problem> failures;
-    if (!compiler || !compiler(choreographyPath, tracks, failures))
+    if (!CompileChoreography(choreographyPath, endRow, compiled, failures))
     {
-        if (!compiler)
-            failures = {Problem{choreographyPath, 0, "no choreography compiler"}};
         problems.Set(choreographyPath, std::move(failures));
         return false;
     }
-    for (const CompiledTrack& track : tracks)
+    for (const CompiledTrack& track : compiled.tracks)
         device.ReplaceKeys(track.name.c_str(), track.keys.data(), static_cast<std::int32_t>(track.keys.size()));
+    sections = std::move(compiled.sections);
     problems.Clear(choreographyPath);
     return true;
 }

@@ -10,9 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "ChoreographySource.h"
 #include "Demo.h"
 #include "FileWatcher.h"
 #include "GL.h"
@@ -52,14 +51,6 @@ namespace
             }
         valuesBeingRead->push_back(TrackValue{trackName, value});
     }
-
-    std::string ReadWholeFile(const std::string& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 }
 
 Studio::Studio(const StudioOptions& options)
@@ -75,6 +66,7 @@ Studio::Studio(const StudioOptions& options)
     imguiStarted = true;
     ImGui::GetIO().IniFilename = nullptr; // the layout is fixed; nothing to remember
     ImGui::StyleColorsDark();
+    ImGui::GetStyle().ItemSpacing.y = 3.0f; // more rows of values and timings in the same room
     ImGui_ImplSDL2_InitForOpenGL(window->GetHandle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL2_Init();
 
@@ -97,14 +89,18 @@ Studio::Studio(const StudioOptions& options)
     model->waveform = Waveform::Decode(Demo::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
         model->problems.Set(Demo::musicFile, {Problem{Demo::musicFile, 0, error + " (no waveform)"}});
-    model->sections = ParseSections(ReadWholeFile(options.choreography));
+    // The sections only: the tracks playing are the committed track files, until the source is saved.
+    CompiledChoreography choreography;
+    std::vector<Problem> sourceProblems;
+    if (CompileChoreography(options.choreography, transport->LastRow(), choreography, sourceProblems))
+        model->sections = std::move(choreography.sections);
 
     std::string choreographyFolder = options.choreography.substr(0, options.choreography.find_last_of('/'));
     watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
     for (const std::string& folder : watcher->Missing())
         model->problems.Set(folder, {Problem{folder, 0, "cannot be watched: changes there are not seen"}});
-    reloader = std::make_unique<Reloader>(model->problems, *Sync::Instance().device, options.compiler,
-                                          options.choreography);
+    reloader = std::make_unique<Reloader>(model->problems, *Sync::Instance().device, model->sections,
+                                          options.choreography, transport->LastRow());
     passTimer = std::make_unique<PassTimer>();
     model->timing.gpuAvailable = passTimer->Available();
 }

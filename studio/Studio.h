@@ -14,7 +14,6 @@
 
 #include <SDL.h>
 
-#include "ChoreographyCompiler.h"
 #include "StudioModel.h"
 
 class Demo;
@@ -32,7 +31,6 @@ struct StudioOptions
     int width = 1280;
     int height = 800;
     std::string choreography = "tools/choreography/kelvorandum.tracks";
-    ChoreographyCompiler compiler; // none: choreography edits are reported, not applied
 };
 
 class Studio

@@ -1,5 +1,6 @@
-// Timing panel: the GPU time of each pass of the last timed demo frame as bars and
-// milliseconds, the CPU time of that frame, and the interface's frames per second.
+// Timing panel: the GPU time of each pass of the last timed demo frame as milliseconds and
+// bars (the longest pass fills the width), the CPU time of that frame, and the demo's
+// frames per second while it plays.
 #include <algorithm>
 
 #include "Panels.h"
@@ -14,7 +15,7 @@ void DrawTimingPanel(StudioModel& model, const PanelRect& rect)
         else
             ImGui::TextDisabled("fps: play to measure");
         ImGui::SameLine();
-        ImGui::Text("  CPU frame %.1f ms  (%d drawn)", timing.cpuMilliseconds, timing.demoFrames);
+        ImGui::Text("  CPU frame %.1f ms", timing.cpuMilliseconds);
         if (!timing.gpuAvailable)
             ImGui::TextDisabled("GPU timer queries are not available here");
         else if (timing.passes.empty())
@@ -28,30 +29,27 @@ void DrawTimingPanel(StudioModel& model, const PanelRect& rect)
                 total += pass.milliseconds;
                 longest = std::max(longest, pass.milliseconds);
             }
-            if (ImGui::BeginTable("passes", 3, ImGuiTableFlags_SizingStretchProp))
+            ImDrawList* draw = ImGui::GetWindowDrawList();
+            const float nameWidth = 96.0f;
+            const float numberWidth = 64.0f;
+            for (const PassTimer::Pass& pass : timing.passes)
             {
-                ImGui::TableSetupColumn("pass", ImGuiTableColumnFlags_WidthFixed, 90.0f);
-                ImGui::TableSetupColumn("bar", ImGuiTableColumnFlags_WidthStretch);
-                ImGui::TableSetupColumn("ms", ImGuiTableColumnFlags_WidthFixed, 64.0f);
-                for (const PassTimer::Pass& pass : timing.passes)
-                {
-                    ImGui::TableNextRow();
-                    ImGui::TableNextColumn();
-                    ImGui::TextUnformatted(pass.name.c_str());
-                    ImGui::TableNextColumn();
-                    float share = longest > 0.0 ? static_cast<float>(pass.milliseconds / longest) : 0.0f;
-                    ImGui::ProgressBar(share, ImVec2(-1.0f, 0.0f), "");
-                    ImGui::TableNextColumn();
-                    ImGui::Text("%7.2f", pass.milliseconds);
-                }
-                ImGui::TableNextRow();
-                ImGui::TableNextColumn();
-                ImGui::TextUnformatted("GPU total");
-                ImGui::TableNextColumn();
-                ImGui::TableNextColumn();
-                ImGui::Text("%7.2f", total);
-                ImGui::EndTable();
+                ImGui::TextUnformatted(pass.name.c_str());
+                ImGui::SameLine(nameWidth);
+                ImGui::Text("%7.2f", pass.milliseconds);
+                ImGui::SameLine(nameWidth + numberWidth);
+                ImVec2 at = ImGui::GetCursorScreenPos();
+                float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+                float share = longest > 0.0 ? static_cast<float>(pass.milliseconds / longest) : 0.0f;
+                float height = ImGui::GetTextLineHeight();
+                draw->AddRectFilled(at, ImVec2(at.x + room, at.y + height), IM_COL32(40, 50, 70, 255));
+                draw->AddRectFilled(at, ImVec2(at.x + std::max(1.0f, room * share), at.y + height),
+                                    IM_COL32(230, 170, 40, 255));
+                ImGui::NewLine();
             }
+            ImGui::TextUnformatted("GPU total");
+            ImGui::SameLine(nameWidth);
+            ImGui::Text("%7.2f ms", total);
         }
     }
     ImGui::End();

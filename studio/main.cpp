@@ -3,7 +3,6 @@
 // Exit codes: 0 done; 1 the demo could not start (its report is on stderr) or the
 // screenshot could not be written; 2 bad usage.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -52,17 +51,6 @@ namespace
         return std::sscanf(text, "%dx%d%c", &width, &height, &extra) == 2 && width >= 64 && height >= 64 &&
                width <= 16384 && height <= 16384;
     }
-
-    // The track compiler is built beside the studio.
-    std::string TrackTool()
-    {
-        char path[4096];
-        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (length <= 0)
-            return "kelvorandum-tracks";
-        std::string self(path, static_cast<size_t>(length));
-        return self.substr(0, self.find_last_of('/') + 1) + "kelvorandum-tracks";
-    }
 }
 
 int main(int argc, char** argv)
@@ -106,7 +94,6 @@ int main(int argc, char** argv)
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
-    options.compiler = TrackToolCompiler(TrackTool());
 
     int result;
     try
