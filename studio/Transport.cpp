@@ -67,8 +67,9 @@ void Transport::StepBars(int count) { Step(MusicTime::RowsPerBar(), count); }
 
 void Transport::StepFrames(int count)
 {
-    double seconds = time.Seconds(rows) + count / MusicTime::framesPerSecond;
-    Seek(time.Rows(seconds));
+    // From the nearest frame, so a step on and a step back return to the same millisecond.
+    double frame = std::round(time.Seconds(rows) * MusicTime::framesPerSecond) + count;
+    Seek(time.Rows(frame / MusicTime::framesPerSecond));
 }
 
 void Transport::SetLoopIn()
