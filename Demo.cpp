@@ -24,6 +24,8 @@ namespace
     }
 }
 
+bool Demo::warmUpBeforeMusic = true;
+
 Demo::Demo()
 {
     Sync& sync = Sync::Instance();
@@ -42,6 +44,8 @@ Demo::Demo()
     PerkProc::Instance();
     Bloom::Instance();
     effects.Add(VrelSucks::Instance());
+    if (warmUpBeforeMusic)
+        VrelSucks::Instance()->WarmUp();
 
     audio.PlayStream(Zemb::String(musicFile));
 }

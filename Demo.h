@@ -17,6 +17,11 @@ public:
     Demo();
     ~Demo();
 
+    // Whether construction draws every pass once before the music starts, so the first frame
+    // shows a time near 0 even when the driver compiles at first draw. Benchmarks turn it off
+    // to measure what it saves.
+    static bool warmUpBeforeMusic;
+
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 

@@ -49,17 +49,27 @@ void PerkProc::Release()
 
 void PerkProc::Apply(float mix)
 {
+    float time = static_cast<float>(Sync::GetTime());
+    float distortion = Sync::GetValue(DemoTracks::distortion);
+    float distortion2 = Sync::GetValue(DemoTracks::distortion2);
+    float flash = Sync::GetValue(DemoTracks::flash);
+    float invert = Sync::GetValue(DemoTracks::invert);
+    Draw(time, distortion, distortion2, flash, mix, invert);
+}
+
+void PerkProc::Draw(float time, float distortion, float distortion2, float flash, float mix, float invert)
+{
     PerkProc* self = Instance();
     self->program->Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, self->target->GetTexture(0)->GetId());
     self->program->SetUniform("Tex", 0);
-    self->program->SetUniform("Time", static_cast<float>(Sync::GetTime()));
-    self->program->SetUniform("Distortion", Sync::GetValue(DemoTracks::distortion));
-    self->program->SetUniform("Distortion2", Sync::GetValue(DemoTracks::distortion2));
-    self->program->SetUniform("Flash", Sync::GetValue(DemoTracks::flash));
+    self->program->SetUniform("Time", time);
+    self->program->SetUniform("Distortion", distortion);
+    self->program->SetUniform("Distortion2", distortion2);
+    self->program->SetUniform("Flash", flash);
     self->program->SetUniform("Mix", mix);
-    self->program->SetUniform("Invert", Sync::GetValue(DemoTracks::invert));
+    self->program->SetUniform("Invert", invert);
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();

@@ -16,6 +16,8 @@ public:
     // Draws target's picture over the bound framebuffer's viewport; mix is the caller's
     // "PerkProc Mix". Leaves framebuffer and viewport as they were.
     static void Apply(float mix);
+    // The same pass with its values given instead of read from the tracks.
+    static void Draw(float time, float distortion, float distortion2, float flash, float mix, float invert);
 
     RenderTarget* target;
 

@@ -153,8 +153,14 @@ void VrelSucks::Render(double seconds)
     float wet = Sync::GetValue(DemoTracks::bloomWet);
     Bloom::Mix(wet, dry);
 
-    // Present the 16:9 frame on the middle 1024 x 576 of the 4:3 window.
     PassMarker::Mark("present");
+    Present();
+    PassMarker::Mark(nullptr);
+}
+
+void VrelSucks::Present()
+{
+    // The 16:9 frame on the middle 1024 x 576 of the 4:3 window.
     RenderTarget::Unbind();
     glViewport(0, 0, 1024, 768);
     glBindTexture(GL_TEXTURE_2D, finalTarget->GetTexture(0)->GetId());
@@ -171,5 +177,45 @@ void VrelSucks::Render(double seconds)
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-    PassMarker::Mark(nullptr);
+}
+
+void VrelSucks::WarmUp()
+{
+    // GL drivers compile a program for real at its first draw, which for the scene takes
+    // seconds. Every pass of a frame runs once here, with neutral values, so that happens
+    // before the music starts. Each target drawn is drawn over whole by the first frame.
+    sceneTarget->Bind();
+    glViewport(0, 0, 1280, 720);
+    program->Use();
+    glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
+    program->SetUniform("SkyboxTex", 0);
+    DrawFullScreenQuad();
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    Program::Unuse();
+
+    PerkProc* perkProc = PerkProc::Instance();
+    perkProc->target->Bind();
+    glViewport(0, 0, 1280, 720);
+    blitProgram->Use();
+    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    blitProgram->SetUniform("Tex", 0);
+    blitProgram->SetUniform("Width", 1280.0f);
+    blitProgram->SetUniform("Height", 720.0f);
+    DrawFullScreenQuad();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Program::Unuse();
+    // An overlay at no opacity: the blending path, without the flicker's random draw.
+    DrawOverlay(*overlays[0], 0.0f);
+
+    Bloom* bloom = Bloom::Instance();
+    bloom->sceneTarget->Bind();
+    glViewport(0, 0, 1280, 720);
+    PerkProc::Draw(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    Bloom::Blur();
+    finalTarget->Bind();
+    glViewport(0, 0, 1280, 720);
+    Bloom::Mix(0.0f, 1.0f);
+    Present();
+    // Waits for the driver's compiles and the draws themselves.
+    glFinish();
 }

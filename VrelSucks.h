@@ -19,6 +19,9 @@ public:
     static VrelSucks* Instance();
 
     void Render(double seconds) override;
+    // Runs every pass once with neutral values, reading no track and drawing no random value,
+    // so that the driver's first-draw work is done before the music starts.
+    void WarmUp();
 
     // The finished 1280 x 720 frame, before it is shown letterboxed on the window.
     RenderTarget* GetFinalTarget() const { return finalTarget; }
@@ -40,6 +43,7 @@ private:
     VrelSucks(const VrelSucks&) = delete;
     VrelSucks& operator=(const VrelSucks&) = delete;
     void Release();
+    void Present();
 
     Shader* vertexShader;
     Shader* fragmentShader;

@@ -19,8 +19,7 @@ namespace
 
 MusicChannel::MusicChannel(MusicStream& stream)
     : stream(stream), device(0), obtained(), converter(nullptr), decoded(decodeBytes), ended(false),
-      stopped(false), originMs(0), framesBefore(0), lastFrames(0), lastCounter(SDL_GetPerformanceCounter()),
-      paused(false)
+      stopped(false), clock(1, 0)
 {
     if (!stream.IsOpen() || SDL_WasInit(SDL_INIT_AUDIO) == 0)
         return;
@@ -47,7 +46,8 @@ MusicChannel::MusicChannel(MusicStream& stream)
         return;
     }
     device = opened;
-    lastCounter = SDL_GetPerformanceCounter();
+    clock = PlaybackClock(obtained.freq, obtained.samples);
+    clock.Seek(0.0, Now());
     // The device opens paused; the first callback comes right after this.
     SDL_PauseAudioDevice(device, 0);
 }
@@ -65,9 +65,14 @@ void SDLCALL MusicChannel::Callback(void* userData, Uint8* output, int length)
     static_cast<MusicChannel*>(userData)->Fill(output, length);
 }
 
+double MusicChannel::Now()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 void MusicChannel::Fill(Uint8* output, int length)
 {
-    uint64_t counter = SDL_GetPerformanceCounter();
+    double handedAt = Now();
     int filled = 0;
     while (filled < length)
     {
@@ -96,9 +101,7 @@ void MusicChannel::Fill(Uint8* output, int length)
     // Silence after the end counts too: the clock runs on past the music.
     uint64_t frames = static_cast<uint64_t>(length) / (static_cast<uint64_t>(obtained.channels) * bytesPerSample);
     std::lock_guard<std::mutex> lock(positionLock);
-    framesBefore += lastFrames;
-    lastFrames = frames;
-    lastCounter = counter;
+    clock.Handed(frames, handedAt);
 }
 
 void MusicChannel::SetPaused(bool pause)
@@ -107,24 +110,16 @@ void MusicChannel::SetPaused(bool pause)
         return;
     if (pause)
     {
-        // Once SDL has paused, no callback runs: the position rests at the end of the last buffer
-        // handed over, which the device plays out.
+        // Frozen from this moment; SDL's paused device plays out what it holds, then silence.
         SDL_PauseAudioDevice(device, 1);
         std::lock_guard<std::mutex> lock(positionLock);
-        paused = true;
+        clock.Pause(Now());
         return;
     }
     {
-        // The buffer from before the pause is done; the next callback starts a fresh one. This
-        // must happen before the device runs again, or that callback's buffer would count twice.
+        // Before the device runs again, so its first buffer counts from the frozen position.
         std::lock_guard<std::mutex> lock(positionLock);
-        if (paused)
-        {
-            framesBefore += lastFrames;
-            lastFrames = 0;
-            lastCounter = SDL_GetPerformanceCounter();
-            paused = false;
-        }
+        clock.Resume(Now());
     }
     SDL_PauseAudioDevice(device, 0);
 }
@@ -140,26 +135,12 @@ void MusicChannel::Stop()
     SDL_UnlockAudioDevice(device);
 }
 
-uint64_t MusicChannel::PlayedFrames() const
-{
-    if (paused)
-        return framesBefore + lastFrames;
-    // Between callbacks the buffer plays at the device's rate; the position moves with it
-    // instead of jumping a buffer at a time.
-    double seconds = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter) /
-                     static_cast<double>(SDL_GetPerformanceFrequency());
-    double elapsed = seconds * obtained.freq;
-    uint64_t within = elapsed >= static_cast<double>(lastFrames) ? lastFrames : static_cast<uint64_t>(elapsed);
-    return framesBefore + within;
-}
-
 uint32_t MusicChannel::GetPosition() const
 {
     if (device == 0)
         return 0;
     std::lock_guard<std::mutex> lock(positionLock);
-    uint64_t ms = originMs + PlayedFrames() * 1000u / static_cast<uint64_t>(obtained.freq);
-    return static_cast<uint32_t>(ms);
+    return static_cast<uint32_t>(static_cast<uint64_t>(clock.PositionMs(Now())));
 }
 
 void MusicChannel::SetPosition(uint32_t ms)
@@ -172,10 +153,7 @@ void MusicChannel::SetPosition(uint32_t ms)
     ended = stopped || !stream.Seek(ms);
     {
         std::lock_guard<std::mutex> lock(positionLock);
-        originMs = ms;
-        framesBefore = 0;
-        lastFrames = 0;
-        lastCounter = SDL_GetPerformanceCounter();
+        clock.Seek(ms, Now());
     }
     SDL_UnlockAudioDevice(device);
 }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "PlaybackClock.h"
+
 class MusicStream;
 
 class MusicChannel
@@ -27,13 +29,17 @@ public:
     void SetPaused(bool paused);
     // Ends the music; the device goes on playing silence, so the position keeps running.
     void Stop();
-    // Milliseconds of the stream played out by the device, low 32 bits. Past the end of the
-    // music it keeps counting the silence that follows, in real time.
+    // Milliseconds of the stream the listener has heard, low 32 bits: what was handed to the
+    // device less what it still holds, running smoothly between buffers; frozen while paused,
+    // exactly the new position right after a seek. Past the end of the music it keeps
+    // counting the silence that follows, in real time.
     uint32_t GetPosition() const;
     // Playback continues from ms milliseconds; past the end of the music that is silence.
     void SetPosition(uint32_t ms);
     // The sample rate the device was actually opened with.
     int GetDeviceRate() const { return obtained.freq; }
+    // The device buffer SDL actually gave, in frames: what the device holds unheard.
+    int GetDeviceBufferFrames() const { return obtained.samples; }
 
     // The sample rate asked of the device; 0 asks for the stream's own rate. For tests that
     // need a device whose rate differs from the file's.
@@ -42,8 +48,7 @@ public:
 private:
     static void SDLCALL Callback(void* userData, Uint8* output, int length);
     void Fill(Uint8* output, int length);
-    // How far the device has got, in device frames since the last seek.
-    uint64_t PlayedFrames() const;
+    static double Now();
 
     MusicStream& stream;
     SDL_AudioDeviceID device;
@@ -56,12 +61,7 @@ private:
     bool ended;
     bool stopped;
 
-    // Position state, shared with the main thread under positionLock. A buffer handed to the
-    // device counts as playing from the moment it was handed over.
+    // The position, shared with the main thread under positionLock.
     mutable std::mutex positionLock;
-    uint64_t originMs;     // position of the last seek
-    uint64_t framesBefore; // frames since the seek, before the buffer now playing
-    uint64_t lastFrames;   // frames of the buffer now playing
-    uint64_t lastCounter;  // performance counter when that buffer was handed over
-    bool paused;
+    mutable PlaybackClock clock;
 };

@@ -3,6 +3,7 @@
 
 #include <link.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,17 +79,45 @@ MusicStream* SoundSystem::CreateStream(const char* path)
     return streams.back().get();
 }
 
+bool SoundSystem::PlayingSilently() const
+{
+    const char* driver = audioInitialised ? SDL_GetCurrentAudioDriver() : nullptr;
+    return driver != nullptr && std::strcmp(driver, silentDriver) == 0;
+}
+
+bool SoundSystem::RestartOnSilentDriver()
+{
+    if (audioInitialised)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Overrides SDL_AUDIODRIVER for this one start only; later starts choose as usual.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, silentDriver, SDL_HINT_OVERRIDE);
+    audioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return audioInitialised;
+}
+
 MusicChannel* SoundSystem::PlaySound(MusicStream* sound)
 {
-    if (sound == nullptr || !audioInitialised)
+    if (sound == nullptr)
         return nullptr;
     // One channel at a time: the old one must let go of the device before the new one opens.
     channel.reset();
-    channel.reset(new MusicChannel(*sound));
-    if (!channel->IsOpen())
+    if (audioInitialised)
+        channel.reset(new MusicChannel(*sound));
+    if (channel == nullptr || !channel->IsOpen())
     {
         channel.reset();
-        return nullptr;
+        // Without a sound card the music still keeps the time: SDL's silent driver plays it in
+        // real time, so the clock and every track move as they would with sound.
+        if (PlayingSilently() || !RestartOnSilentDriver())
+            return nullptr;
+        channel.reset(new MusicChannel(*sound));
+        if (!channel->IsOpen())
+        {
+            channel.reset();
+            return nullptr;
+        }
+        std::fputs("no sound device: playing silently\n", stderr);
     }
     return channel.get();
 }

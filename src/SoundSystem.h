@@ -1,6 +1,6 @@
 // SoundSystem: the sound library as the music player sees it. Owns SDL's audio subsystem
 // (a reference on it), every stream it opened and the one channel it plays, until
-// destruction. No audio device is not an error: nothing plays, and nothing throws.
+// destruction. No audio device is not an error: the music plays silently, and nothing throws.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +42,18 @@ public:
     // A stream on the file, kept until the system goes; null when it holds no playable MPEG audio.
     MusicStream* CreateStream(const char* path);
     // Starts sound from its beginning on the system's one channel, replacing what played there;
-    // null when there is no sound or no audio device to play it on.
+    // null when there is no sound. When no real device opens, the sound plays on SDL's silent
+    // driver instead (one line on stderr says so), which keeps real time.
     MusicChannel* PlaySound(MusicStream* sound);
+    // The driver that plays without a sound card and still paces the music in real time.
+    static constexpr const char* silentDriver = "dummy";
     // Streaming runs on the audio device's own thread, so the frame has nothing to do here.
     void Update() {}
 
 private:
+    bool PlayingSilently() const;
+    bool RestartOnSilentDriver();
+
     bool audioInitialised;
     std::vector<std::unique_ptr<MusicStream>> streams;
     std::unique_ptr<MusicChannel> channel;

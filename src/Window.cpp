@@ -1,9 +1,12 @@
-// Window and GLWindow on SDL2. The window "class" of the original design is our hold on
-// SDL's video subsystem: one window of ours at a time. A full-screen window switches
-// the display to its own mode, and SDL gives the desktop its mode back on destruction.
+// Window and GLWindow on SDL2. The window "class" is our hold on SDL's video subsystem: one
+// window of ours at a time. A full-screen window switches the display to its own mode, and
+// SDL gives the desktop its mode back on destruction; a display without that mode keeps the
+// desktop's, and GLWindow then draws into a canvas of the asked size that it shows scaled.
 #include "Window.h"
 
 #include "Input.h"
+#include "WindowCanvas.h"
+#include "WindowFramebuffer.h"
 #include "Zemb/Exception.h"
 
 namespace
@@ -28,11 +31,21 @@ namespace
             return false;
         return mode.w == width && mode.h == height && SDL_BYTESPERPIXEL(mode.format) == 4;
     }
+
+    // Whether the switch really happened: the window is full screen and the display runs at
+    // the asked size. A display may accept the request and keep its own mode.
+    bool IsFullscreenAt(SDL_Window* window, int width, int height)
+    {
+        SDL_DisplayMode current;
+        int display = SDL_GetWindowDisplayIndex(window);
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0 && display >= 0 &&
+               SDL_GetCurrentDisplayMode(display, &current) == 0 && current.w == width && current.h == height;
+    }
 }
 
 Window::Window()
     : creationFlags(0), open(false), handle(nullptr), videoStarted(false), x(0), y(0), width(0), height(0),
-      style(0), fullscreen(false)
+      style(0), fullscreen(false), scaled(false)
 {
 }
 
@@ -62,20 +75,41 @@ void Window::Create(const char* title, bool fullscreen, int width, int height, u
     classRegistered = true;
 
     uint32_t flags = creationFlags | SDL_WINDOW_HIDDEN;
-    SDL_DisplayMode mode;
+    scaled = false;
     if (fullscreen)
     {
-        if (!FindFullscreenMode(width, height, mode))
-            ZEMB_THROW("Could not create fullscreen window");
-        handle = SDL_CreateWindow(title, 0, 0, width, height, flags);
-        if (handle == nullptr)
-            ZEMB_THROW("Could not create window");
-        if (SDL_SetWindowDisplayMode(handle, &mode) != 0 ||
-            SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN) != 0)
+        // The display's own mode of exactly this size if it has one and really switches to it.
+        SDL_DisplayMode mode;
+        if (FindFullscreenMode(width, height, mode))
         {
-            SDL_DestroyWindow(handle);
-            handle = nullptr;
-            ZEMB_THROW("Could not create fullscreen window");
+            handle = SDL_CreateWindow(title, 0, 0, width, height, flags);
+            if (handle == nullptr)
+                ZEMB_THROW("Could not create window");
+            if (SDL_SetWindowDisplayMode(handle, &mode) != 0 ||
+                SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN) != 0 || !IsFullscreenAt(handle, width, height))
+            {
+                SDL_DestroyWindow(handle);
+                handle = nullptr;
+            }
+        }
+        // Otherwise the desktop's mode, on which the picture is shown scaled. The window is made
+        // the desktop's size from the start: without a window manager nobody else resizes it.
+        if (handle == nullptr)
+        {
+            SDL_DisplayMode desktop;
+            if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+                ZEMB_THROW("Could not create fullscreen window");
+            handle = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h, flags | SDL_WINDOW_BORDERLESS);
+            if (handle == nullptr)
+                ZEMB_THROW("Could not create window");
+            if (SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ||
+                (SDL_GetWindowFlags(handle) & SDL_WINDOW_FULLSCREEN) == 0)
+            {
+                SDL_DestroyWindow(handle);
+                handle = nullptr;
+                ZEMB_THROW("Could not create fullscreen window");
+            }
+            scaled = true;
         }
         SDL_ShowCursor(SDL_DISABLE);
     }
@@ -90,6 +124,10 @@ void Window::Create(const char* title, bool fullscreen, int width, int height, u
     SDL_GetWindowPosition(handle, &x, &y);
     SDL_ShowWindow(handle);
     SDL_RaiseWindow(handle);
+    // A full-screen window takes the keyboard even without a window manager to give it, so
+    // that keys pressed while the demo loads reach it.
+    if (fullscreen)
+        SDL_SetWindowInputFocus(handle);
     open = true;
 }
 
@@ -168,7 +206,7 @@ void Window::HandleMessage(const SDL_Event& event)
 }
 
 GLWindow::GLWindow(const char* title, bool fullscreen, int width, int height, uint32_t style)
-    : renderContext(nullptr), swapSynchronised(false)
+    : renderContext(nullptr), swapSynchronised(false), canvas(nullptr)
 {
     creationFlags = SDL_WINDOW_OPENGL;
     GLWindow::Create(title, fullscreen, width, height, style);
@@ -210,10 +248,30 @@ void GLWindow::Create(const char* title, bool fullscreen, int width, int height,
     SDL_GL_MakeCurrent(GetHandle(), renderContext);
     // Wait for the display's refresh so frames never tear; headless drivers may refuse.
     swapSynchronised = SDL_GL_SetSwapInterval(1) == 0;
+
+    if (IsScaled())
+    {
+        try
+        {
+            canvas = new WindowCanvas(width, height);
+        }
+        catch (...)
+        {
+            GLWindow::Close();
+            throw;
+        }
+        WindowFramebuffer::Set(canvas->GetFramebuffer());
+    }
 }
 
 void GLWindow::Close()
 {
+    if (canvas != nullptr)
+    {
+        WindowFramebuffer::Set(0);
+        delete canvas;
+        canvas = nullptr;
+    }
     if (renderContext != nullptr)
     {
         SDL_GL_MakeCurrent(GetHandle(), nullptr);
@@ -226,6 +284,14 @@ void GLWindow::Close()
 void GLWindow::Update()
 {
     Window::Update();
-    if (IsOpen())
-        SDL_GL_SwapWindow(GetHandle());
+    if (!IsOpen())
+        return;
+    if (canvas != nullptr)
+    {
+        int screenWidth = 0;
+        int screenHeight = 0;
+        SDL_GL_GetDrawableSize(GetHandle(), &screenWidth, &screenHeight);
+        canvas->Present(screenWidth, screenHeight);
+    }
+    SDL_GL_SwapWindow(GetHandle());
 }

@@ -1,5 +1,6 @@
 // Window and GLWindow: the program's one top-level window on SDL2, with an optional
-// switch of the display to a full-screen mode, and (GLWindow) an OpenGL compatibility
+// switch of the display to a full-screen mode (or, without such a mode, full screen on the
+// desktop's mode with the picture scaled to fit), and (GLWindow) an OpenGL compatibility
 // context made current on the creating thread. Create throws Zemb::Exception on failure;
 // Close and destruction release everything and give the desktop its mode back.
 #pragma once
@@ -7,6 +8,8 @@
 #include <cstdint>
 
 #include <SDL.h>
+
+class WindowCanvas;
 
 class Window
 {
@@ -31,6 +34,9 @@ public:
     int GetX() const { return x; }
     int GetY() const { return y; }
     SDL_Window* GetHandle() const { return handle; }
+    // True when the window is full screen on the desktop's mode because the display has no
+    // mode of the asked size: the picture of that size is then shown scaled.
+    bool IsScaled() const { return scaled; }
 
 protected:
     // SDL window flags a subclass needs at creation (GLWindow asks for an OpenGL window).
@@ -44,6 +50,7 @@ private:
     int width, height;
     uint32_t style;
     bool fullscreen;
+    bool scaled;
 };
 
 class GLWindow : public Window
@@ -62,4 +69,6 @@ public:
 private:
     SDL_GLContext renderContext;
     bool swapSynchronised;
+    // Only when the picture is shown scaled: every frame is drawn here, and Update shows it.
+    WindowCanvas* canvas;
 };

@@ -197,14 +197,16 @@ TEST(AudioStreamTest, PositionCountsAtTheRateTheDeviceGave)
 {
     Decoded decoded = DecodeWhole(tones);
     MusicChannel::requestedRate = 48000;
-    DiskDevice disk(2);
+    DiskDevice disk;
     double paused = 0.0;
+    int held = 0;
     {
         FmodAudio audio;
         audio.PlayStream(tones.c_str());
         MusicChannel::requestedRate = 0;
         ASSERT_TRUE(audio.HasChannel());
         ASSERT_EQ(audio.GetChannel()->GetDeviceRate(), 48000);
+        held = audio.GetChannel()->GetDeviceBufferFrames();
         PlayUntil(audio, 1.0, 5);
         audio.Pause();
         paused = audio.GetPosition();
@@ -220,8 +222,11 @@ TEST(AudioStreamTest, PositionCountsAtTheRateTheDeviceGave)
     const double deviceBytesPerSecond = 48000 * 2 * 2.0;
     double before = (stretches[0].second - stretches[0].first) / deviceBytesPerSecond;
     double after = (stretches[1].second - stretches[1].first) / deviceBytesPerSecond;
-    // Paused, the position is what the device had been given, counted at the device's rate.
-    EXPECT_NEAR(paused, before, 0.002);
+    // Paused, the position is what the device had been given less what it still held (one to
+    // two buffers, under 45 ms here), counted at the device's rate: counted at the file's, it
+    // would be 80 ms off after a second.
+    EXPECT_LE(paused, before);
+    EXPECT_NEAR(paused, before, 2.0 * held / 48000 + 0.005);
     // Converted to the device's rate, the music lasts as long as it did at the file's.
     EXPECT_NEAR(before + after, decoded.Seconds(), 0.01);
 }
@@ -293,17 +298,18 @@ TEST(AudioStreamTest, PositionRunsOnPastTheEndOfTheMusic)
     audio.PlayStream(tones.c_str());
     ASSERT_TRUE(audio.HasChannel());
     audio.SetPosition(duration - 0.1);
+    // PlayUntil returns once the position has reached its target, which it may equal exactly.
     PlayUntil(audio, duration + 0.3, 20);
     double after = audio.GetPosition();
-    EXPECT_GT(after, duration + 0.3);
+    EXPECT_GE(after, duration + 0.3);
     PlayUntil(audio, after + 0.2, 20);
-    EXPECT_GT(audio.GetPosition(), after + 0.2);
+    EXPECT_GE(audio.GetPosition(), after + 0.2);
 
     // Stopping ends the music, not the clock.
     audio.Stop();
     double stopped = audio.GetPosition();
     PlayUntil(audio, stopped + 0.2, 20);
-    EXPECT_GT(audio.GetPosition(), stopped + 0.2);
+    EXPECT_GE(audio.GetPosition(), stopped + 0.2);
 }
 
 TEST(AudioVersionTest, OnlyTheLibrariesBuiltAgainstAreAccepted)
@@ -367,15 +373,29 @@ TEST(AudioSilentTest, MusicThatCannotPlayLeavesNoChannel)
     }
 }
 
-TEST(AudioSilentTest, NoSoundDeviceLeavesNoChannel)
+// Without a sound card the music plays on SDL's silent driver: the channel exists and the
+// clock runs in real time, and one line says so.
+TEST(AudioSilentTest, NoSoundDevicePlaysSilentlyInRealTime)
 {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     {
         FmodAudio audio;
+        testing::internal::CaptureStderr();
         audio.PlayStream(tones.c_str());
-        EXPECT_FALSE(audio.HasChannel());
-        EXPECT_EQ(audio.GetPosition(), 0.0);
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(audio.HasChannel());
+        EXPECT_EQ(said, "no sound device: playing silently\n");
         EXPECT_TRUE(audio.IsPlaying());
+        PlayUntil(audio, 0.3, 10);
+        EXPECT_GE(audio.GetPosition(), 0.3);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        // A real device (here the tests' own dummy driver) says nothing.
+        FmodAudio audio;
+        testing::internal::CaptureStderr();
+        audio.PlayStream(tones.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(audio.HasChannel());
+    }
 }

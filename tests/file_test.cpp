@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "File.h"
 #include "ScratchFolder.h"
 #include "Zemb/Exception.h"
@@ -76,4 +78,14 @@ TEST_F(FileTest, MissingFileThrowsWithThePathInQuotes)
         EXPECT_STREQ(e.GetFile().CStr(), "src/File.cpp");
         EXPECT_GT(e.GetLine(), 0);
     }
+}
+
+// Opening succeeds on these, reading does not give a text: what was read (nothing) comes
+// back, never an escaping library exception or an endless read.
+TEST_F(FileTest, UnreadableAfterOpeningReturnsWhatWasRead)
+{
+    std::string folder = directory + "/Blit.frag";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_STREQ(File::ReadText(folder.c_str()).CStr(), "");
+    EXPECT_STREQ(File::ReadText("/dev/zero").CStr(), "");
 }

@@ -144,3 +144,87 @@ TEST(Program, EscapeOnAnXDisplayEndsARunWithoutTracks)
     EXPECT_EQ(run.err, "");
     EXPECT_LT(seconds, 40.0) << "Escape ended the run long before its 65 s";
 }
+
+// Every kind of damage to a shader, an image or the sky ends the run with the report and
+// exit code 1: never a crash, a hang or a picture drawn from half a file.
+TEST(Program, BrokenAssetsEndTheRunWithAReport)
+{
+    struct Asset
+    {
+        const char* file;
+        const char* expected; // what the report says, for every kind of damage but a missing file
+    };
+    const Asset assets[] = {
+        {"Blit.frag", "Shader compile failed:\n"},
+        {"lame.png", "Could not load texture \"Data/lame.png\""},
+        {"skyboxlol.jpg", "Could not load texture \"Data/skyboxlol.jpg\""},
+    };
+    const char* damages[] = {"missing", "empty", "directory", "garbage", "truncated"};
+    for (const Asset& asset : assets)
+    {
+        for (const std::string damage : damages)
+        {
+            SCOPED_TRACE(std::string(asset.file) + " " + damage);
+            WorkingCopy copy;
+            copy.CopyData(false);
+            fs::path file = copy.Data() / asset.file;
+            std::string whole = ReadWholeFile(file.string());
+            fs::remove(file);
+            if (damage == "empty")
+                std::ofstream(file).close();
+            else if (damage == "directory")
+                fs::create_directory(file);
+            else if (damage == "garbage")
+                std::ofstream(file, std::ios::binary) << "\x89\x01\xff garbage \x7f\x00 not what it claims";
+            else if (damage == "truncated")
+                std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 3);
+            ProgramRun run = RunProgram(demo, copy.Path());
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            std::string expected = damage == "missing" && std::string(asset.file).find(".frag") != std::string::npos
+                                       ? std::string("Could not open input file: \"Data/") + asset.file + "\""
+                                       : asset.expected;
+            EXPECT_TRUE(Contains(run.err, std::string("Fatal Error\n") + expected)) << run.err;
+            EXPECT_TRUE(Contains(run.err, "\n\nFile: ") && Contains(run.err, "\nLine: ")) << run.err;
+        }
+    }
+}
+
+namespace
+{
+    // A private X server and a working copy whose "Part" track names no effect: any frame
+    // drawn ends the run with exit code 1, so exit code 0 shows that none was.
+    ProgramRun RunWithKeysOnX(const std::string& keys)
+    {
+        XvfbDisplay display;
+        if (!display.IsRunning())
+            return {};
+        WorkingCopy copy;
+        copy.CopyData(false);
+        copy.WriteTrack("Part", 0, 1.0f);
+        // An empty shader cache makes the loading long, as on a first run.
+        std::string script = "export DISPLAY=" + display.Name() + "; " + keys + " SDL_VIDEODRIVER=x11 " +
+                             "MESA_SHADER_CACHE_DISABLE=true " + demo + "; status=$?; kill %1 2>/dev/null; exit $status";
+        return RunProgram("sh -c '" + script + "'", copy.Path(), 120);
+    }
+}
+
+TEST(Program, EscapeHeldAtTheStartEndsTheRunBeforeAnyFrame)
+{
+    // xdotool holds the key only while it runs: it waits while the demo starts.
+    ProgramRun run = RunWithKeysOnX("xdotool mousemove 512 384 keydown Escape sleep 60 keyup Escape & sleep 1;");
+    if (run.exitCode == -1 && run.err.empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Program, EscapePressedWhileLoadingEndsTheRunBeforeAnyFrame)
+{
+    // Typed into the window once it has the keyboard, while the programs still compile.
+    ProgramRun run = RunWithKeysOnX(
+        "(xdotool search --sync --name Kelvorandum windowfocus --sync key Escape >/dev/null) &");
+    if (run.exitCode == -1 && run.err.empty())
+        GTEST_SKIP() << "Xvfb could not be started";
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
