@@ -325,7 +325,13 @@ void Studio::DrawInterface(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT);
     // The demo's frame clears with GL's default colour, black, and must keep doing so.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    // The interface draws with colour arrays, which leave the current colour undefined; the
+    // demo's present step relies on it staying white. The interface keeps its state to itself.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    glPopClientAttrib();
+    glPopAttrib();
     ++interfaceFrames;
 }
 

@@ -404,43 +404,58 @@ namespace
         EXPECT_TRUE(Redrawn() == before);
     }
 
-    TEST_F(RunningStudio, TheWindowShowsTheCaptureToolsFrameForTheSameMoment)
+    // 52.4 s shows no image over the scene, so the window picture depends on the colour the
+    // interface leaves behind: it must be the one the demo expects.
+    TEST_F(RunningStudio, TheWindowShowsTheCaptureToolsPicturesForTheSameMoment)
     {
-        Transport& transport = studio->GetTransport();
-        transport.Seek(Sync::Instance().rowRate * 30.0);
-        studio->Model().showFrame = true;
-        for (int i = 0; i < 3; ++i)
-            studio->Frame(false);
-        int width = 0;
-        int height = 0;
-        std::vector<unsigned char> window = studio->ReadWindow(width, height);
-        PanelRect shown = studio->Model().pictureShown;
-        ASSERT_GT(shown.width, 100.0f);
-        EXPECT_NEAR(shown.width / shown.height, 16.0 / 9.0, 0.01);
-
-        ProgramRun run = RunProgram(std::string(CAPTURE_TOOL) + " --at 30 --at 5 --out " +
-                                        (scratch->Path() / "stills").string(),
+        ProgramRun run = RunProgram(std::string(CAPTURE_TOOL) + " --window --at 52.4 --at 5 --out " +
+                                        (scratch->Path() / "window").string() + " && " + CAPTURE_TOOL +
+                                        " --at 52.4 --out " + (scratch->Path() / "frame").string(),
                                     KELVO_SOURCE_DIR, 240);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        int frameWidth = 0;
-        int frameHeight = 0;
-        std::vector<unsigned char> same = LoadPng((scratch->Path() / "stills/000000.png").string(), frameWidth, frameHeight);
-        std::vector<unsigned char> other = LoadPng((scratch->Path() / "stills/000001.png").string(), frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, 1280);
-
-        auto difference = [&](const std::vector<unsigned char>& frame) {
-            return CoarseDifference(window, static_cast<int>(shown.width), static_cast<int>(shown.height), width,
-                                    static_cast<int>(shown.x), static_cast<int>(shown.y), frame, frameWidth,
-                                    frameHeight);
-        };
-        EXPECT_LT(difference(same), 3.0);
-        EXPECT_GT(difference(other), 12.0) << "the comparison tells moments apart";
+        struct Picture
+        {
+            bool showFrame;
+            const char* same;
+            const char* other;
+            float aspect;
+        } pictures[] = {{false, "window/000000.png", "window/000001.png", 4.0f / 3.0f},
+                        {true, "frame/000000.png", nullptr, 16.0f / 9.0f}};
+        studio->GetTransport().Seek(Sync::Instance().rowRate * 52.4);
+        for (const Picture& picture : pictures)
+        {
+            studio->Model().showFrame = picture.showFrame;
+            for (int i = 0; i < 3; ++i)
+                studio->Frame(false);
+            int width = 0;
+            int height = 0;
+            std::vector<unsigned char> window = studio->ReadWindow(width, height);
+            PanelRect shown = studio->Model().pictureShown;
+            ASSERT_GT(shown.width, 100.0f);
+            EXPECT_NEAR(shown.width / shown.height, picture.aspect, 0.01);
+            auto difference = [&](const char* file) {
+                int fileWidth = 0;
+                int fileHeight = 0;
+                std::vector<unsigned char> pixels = LoadPng((scratch->Path() / file).string(), fileWidth, fileHeight);
+                EXPECT_FALSE(pixels.empty()) << file;
+                return pixels.empty() ? 255.0
+                                      : CoarseDifference(window, static_cast<int>(shown.width),
+                                                         static_cast<int>(shown.height), width, static_cast<int>(shown.x),
+                                                         static_cast<int>(shown.y), pixels, fileWidth, fileHeight);
+            };
+            // Scaling by the GPU's filter and by cell averages differ a little on fine detail.
+            EXPECT_LT(difference(picture.same), 6.0) << picture.same;
+            if (picture.other != nullptr)
+            {
+                EXPECT_GT(difference(picture.other), 18.0) << "the comparison tells moments apart";
+            }
+        }
 
         // F12 writes the frame itself, the same bytes as the capture tool.
         studio->Model().status.clear();
         PressKey(SDLK_F12);
-        ASSERT_EQ(studio->Model().status, "wrote kelvorandum-30.000.png");
-        EXPECT_EQ(ReadWholeFile("kelvorandum-30.000.png"), ReadWholeFile((scratch->Path() / "stills/000000.png").string()));
+        ASSERT_EQ(studio->Model().status, "wrote kelvorandum-52.400.png");
+        EXPECT_EQ(ReadWholeFile("kelvorandum-52.400.png"), ReadWholeFile((scratch->Path() / "frame/000000.png").string()));
         studio->Model().showFrame = false;
     }
 
