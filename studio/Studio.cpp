@@ -286,6 +286,22 @@ void Studio::DrawDemoFrame()
     Sync::valueRead = nullptr;
     valuesBeingRead = nullptr;
 
+    // The window ignores alpha and the demo leaves whatever its last draw had there (the
+    // warm-up's invisible image leaves 0); shown through the interface's blending, that
+    // would hide the picture. Make both pictures opaque.
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (RenderTarget* target : {picture.get(), VrelSucks::Instance()->GetFinalTarget()})
+    {
+        target->Bind();
+        glViewport(0, 0, target->GetWidth(), target->GetHeight());
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+
     model->values = std::move(values);
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     model->timing.cpuMilliseconds = (finished - started) * 1000.0 / frequency;

@@ -464,13 +464,17 @@ namespace
         ScratchFolder folder("studio");
         std::string shot = (folder.Path() / "shot.png").string();
         ProgramRun run =
-            RunProgram(std::string(STUDIO_PROGRAM) + " --at 12.5 --size 900x600 --screenshot " + shot, KELVO_SOURCE_DIR, 120);
+            RunProgram(std::string(STUDIO_PROGRAM) + " --at 50 --size 900x600 --screenshot " + shot, KELVO_SOURCE_DIR, 120);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         int width = 0;
         int height = 0;
         std::vector<unsigned char> pixels = LoadPng(shot, width, height);
-        EXPECT_EQ(width, 900);
-        EXPECT_EQ(height, 600);
+        ASSERT_EQ(width, 900);
+        ASSERT_EQ(height, 600);
+        // The first frame after start-up shows the scene (50 s has no image over it).
+        PanelRect area = ComputeLayout(width, height).picture;
+        size_t centre = (static_cast<size_t>(area.y + area.height / 2) * width + static_cast<size_t>(area.x + area.width / 2)) * 4;
+        EXPECT_GT(pixels[centre] + pixels[centre + 1] + pixels[centre + 2], 150) << "the picture is not blank";
 
         struct Bad
         {
