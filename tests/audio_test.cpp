@@ -352,7 +352,7 @@ TEST(AudioSilentTest, MusicThatCannotPlayLeavesNoChannel)
     std::ofstream(dir / "empty.mp3").close();
     std::ofstream(dir / "text.mp3") << "This is a list of things to do, not a piece of music.\n";
     const std::string cases[] = {(dir / "missing.mp3").string(), (dir / "empty.mp3").string(),
-                                 (dir / "text.mp3").string(), dir.Path().string()};
+                                 (dir / "text.mp3").string(), dir.Path().string(), "/dev/zero"};
     for (const std::string& path : cases)
     {
         SCOPED_TRACE(path);

@@ -12,6 +12,8 @@
 #include "Bloom.h"
 #include "HeadlessDemo.h"
 #include "PerkProc.h"
+#include "Sync.h"
+#include "SyncDevice.h"
 #include "Zemb/Exception.h"
 
 // The replacements below pair malloc with free themselves; the compiler cannot see that.
@@ -128,4 +130,23 @@ TEST_F(DemoTest, FramesAllocateNothing)
     counting = false;
     EXPECT_TRUE(drawn);
     EXPECT_EQ(allocations.load(), 0);
+}
+
+// The warm-up before the music reads no track, draws no random value and leaves nothing a
+// frame can see.
+TEST_F(DemoTest, WarmUpLeavesNothingAFrameCanSee)
+{
+    ASSERT_TRUE(FrameAt(28.9));
+    std::vector<unsigned char> before = HeadlessDemo::FinalFrame();
+    int tracks = Sync::Instance().device->trackCount;
+
+    std::srand(7);
+    VrelSucks::Instance()->WarmUp();
+    int next = std::rand();
+    std::srand(7);
+    EXPECT_EQ(std::rand(), next) << "the warm-up drew from the flicker's sequence";
+    EXPECT_EQ(Sync::Instance().device->trackCount, tracks);
+
+    ASSERT_TRUE(FrameAt(28.9));
+    EXPECT_EQ(HeadlessDemo::FinalFrame(), before);
 }
