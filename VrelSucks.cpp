@@ -204,8 +204,10 @@ void VrelSucks::WarmUp()
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
-    // An overlay at no opacity: the blending path, without the flicker's random draw.
+    // An overlay at no opacity: the blending path, without the flicker's random draw. The
+    // current colour goes back to the context's initial one, as a frame would find it.
     DrawOverlay(*overlays[0], 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();
