@@ -7,6 +7,7 @@
 #include "DemoTracks.h"
 #include "GL.h"
 #include "Matrix4.h"
+#include "PassMarker.h"
 #include "PerkProc.h"
 #include "Program.h"
 #include "RenderTarget.h"
@@ -100,6 +101,7 @@ void VrelSucks::Render(double seconds)
     CameraMatrices(eye, viewRotation, view);
 
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
+    PassMarker::Mark("scene");
     sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
     program->Use();
@@ -121,6 +123,7 @@ void VrelSucks::Render(double seconds)
     Program::Unuse();
 
     // Copy, stretching the kept region over PerkProc's full frame.
+    PassMarker::Mark("copy");
     PerkProc* perkProc = PerkProc::Instance();
     perkProc->target->Bind();
     glViewport(0, 0, 1280, 720);
@@ -133,20 +136,26 @@ void VrelSucks::Render(double seconds)
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
 
+    PassMarker::Mark("overlays");
     DrawOverlays(overlays);
 
+    PassMarker::Mark("PerkProc");
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
     PerkProc::Apply(Sync::GetValue(DemoTracks::perkProcMix));
+    PassMarker::Mark("bloom reduce");
     Bloom::Blur();
+    PassMarker::Mark("bloom mix");
     finalTarget->Bind();
     glViewport(0, 0, 1280, 720);
     float dry = Sync::GetValue(DemoTracks::bloomDry);
     float wet = Sync::GetValue(DemoTracks::bloomWet);
     Bloom::Mix(wet, dry);
 
+    PassMarker::Mark("present");
     Present();
+    PassMarker::Mark(nullptr);
 }
 
 void VrelSucks::Present()
@@ -195,8 +204,10 @@ void VrelSucks::WarmUp()
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
-    // An overlay at no opacity: the blending path, without the flicker's random draw.
+    // An overlay at no opacity: the blending path, without the flicker's random draw. The
+    // current colour goes back to the context's initial one, as a frame would find it.
     DrawOverlay(*overlays[0], 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();

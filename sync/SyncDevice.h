@@ -40,6 +40,10 @@ struct SyncTrack
     int FindKey(int row) const;
     // The track's value at a fractional row; 0 for a track without keys.
     float GetValueAt(double row) const;
+    // Replaces every key with a copy of count keys (rows ascending); none clears the track. False,
+    // with the old keys kept, when memory for the copy cannot be had. The player never calls it:
+    // hosts that edit or reload tracks while the demo runs do.
+    bool SetKeys(const TrackKey* newKeys, std::int32_t count);
 
     // A track owns its name and keys: copies would share them.
     SyncTrack(const SyncTrack&) = delete;
@@ -62,6 +66,9 @@ struct SyncDevice
     // The track named name, created and loaded from <base>_<name>.track on its first request only.
     // Never null: without memory it answers with a shared empty track that is not kept.
     SyncTrack* GetTrack(const char* name);
+    // The keys of the named track replaced by a copy of these, the track made first if it never was
+    // requested (so a later request does not read its file over them). False without memory.
+    bool ReplaceKeys(const char* name, const TrackKey* newKeys, std::int32_t count);
 
     SyncDevice(const SyncDevice&) = delete;
     SyncDevice& operator=(const SyncDevice&) = delete;

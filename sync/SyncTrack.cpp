@@ -67,6 +67,22 @@ int SyncTrack::Load(const char* path)
     return 0;
 }
 
+bool SyncTrack::SetKeys(const TrackKey* newKeys, std::int32_t count)
+{
+    TrackKey* copy = nullptr;
+    if (count > 0)
+    {
+        copy = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * std::size_t(count)));
+        if (copy == nullptr)
+            return false;
+        std::memcpy(copy, newKeys, sizeof(TrackKey) * std::size_t(count));
+    }
+    std::free(keys);
+    keys = copy;
+    keyCount = count > 0 ? count : 0;
+    return true;
+}
+
 int SyncTrack::FindKey(int row) const
 {
     // Every probe lies in [lo, hi), inside the array, whatever order the rows are in.
