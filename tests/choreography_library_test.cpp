@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ TEST(ChoreographyDocument, AKeyLineWrittenBackReadsAsThatKey)
     const Key keys[] = {
         {364, 0.1f, KeyType::Linear, 0},   {-8, -3.25e-7f, KeyType::Step, 0},
         {95, 123456.7f, KeyType::Ramp, 0}, {2147483647, 3.4e38f, KeyType::Smooth, 0},
+        // The extremes of a float: the largest once failed to read back from its own text.
+        {0, std::numeric_limits<float>::max(), KeyType::Step, 0},
+        {0, -std::numeric_limits<float>::max(), KeyType::Step, 0},
+        {0, std::numeric_limits<float>::denorm_min(), KeyType::Step, 0},
     };
     for (const Key& key : keys)
     {
