@@ -97,6 +97,9 @@ namespace Choreography
     // The bytes of a track file: little-endian int32 key count, then per key int32 row, float32
     // value and int8 interpolation, packed.
     std::string TrackFileBytes(const Track& track);
+    // The keys as the player holds them, for putting a recompiled track into a running device
+    // without a file; the same keys SyncTrack::Load reads from TrackFileBytes.
+    std::vector<TrackKey> PlayerKeys(const Track& track);
     // Writes every track to DIRECTORY/_NAME.track, creating the directory if missing. Each file is
     // written beside its place first and all are renamed at the end, so a failure leaves the old
     // files. False with a reason naming the path.
