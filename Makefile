@@ -42,15 +42,19 @@ fuzz: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZERS)
 	@fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Leaks inside the GL driver and the X and audio libraries are theirs, listed in lsan.supp.
+# The whole suite instrumented. The driver's JIT frees with free() what it made with new, so that
+# check is off; a preloaded no-op dlclose keeps the GL driver mapped until LeakSanitizer names its
+# frames at exit. What belongs to system and third-party libraries is listed in tests/sanitizer/.
+SANITIZE_ENV = LD_PRELOAD=$(CURDIR)/$(SANITIZE_DIR)/libkeep-loaded.so \
+	ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:alloc_dealloc_mismatch=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/tests/sanitizer/ubsan.supp
+
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && \
-		ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
-		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@cc -shared -fPIC -O2 -Wall -Wextra -o $(SANITIZE_DIR)/libkeep-loaded.so tests/sanitizer/keep_loaded.c
+	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
