@@ -42,4 +42,4 @@ fi
 mkdir -p "$root/Data"
 mv "$work/music.mp3" "$target"
 echo "make-music: wrote Data/pell00r-wirlow.mp3 ($(stat -c %s "$target") bytes, decoded true peak $peak dBTP)"
-"$root/scripts/music-report.sh" "$work/decoded.wav"
+"$root/scripts/music-report.sh" "$work/decoded.wav" "Data/pell00r-wirlow.mp3, decoded"
