@@ -161,12 +161,22 @@ namespace Synth
     void HighShelf(Stereo& buffer, double corner, double decibels)
     {
         double boost = DecibelsToGain(decibels) - 1.0;
-        OnePoleLowPass left(corner), right(corner);
+        // A bilinear one-pole low-pass, whose response is nil at the Nyquist frequency, so the shelf
+        // reaches its full height at the top instead of stopping a dB short.
+        double g = std::tan(pi * corner / sampleRate);
+        double share = g / (1.0 + g);
+        double stateLeft = 0.0, stateRight = 0.0;
+        auto shelve = [&](float& sample, double& state)
+        {
+            double v = (sample - state) * share;
+            double low = v + state;
+            state = low + v;
+            sample = static_cast<float>(sample + boost * (sample - low));
+        };
         for (size_t n = 0; n < buffer.Length(); ++n)
         {
-            double l = buffer.left[n], r = buffer.right[n];
-            buffer.left[n] = static_cast<float>(l + boost * (l - left.Process(l)));
-            buffer.right[n] = static_cast<float>(r + boost * (r - right.Process(r)));
+            shelve(buffer.left[n], stateLeft);
+            shelve(buffer.right[n], stateRight);
         }
     }
 
