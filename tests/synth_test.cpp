@@ -290,7 +290,8 @@ namespace
     {
         Synth::Stereo buffer(44100);
         for (size_t n = 0; n < buffer.Length(); ++n)
-            buffer.left[n] = buffer.right[n] = static_cast<float>(std::sin(2.0 * Synth::pi * frequency * n / 44100.0));
+            buffer.left[n] = buffer.right[n] =
+                static_cast<float>(std::sin(2.0 * Synth::pi * frequency * n / 44100.0));
         effect(buffer);
         double sum = 0.0;
         for (size_t n = 22050; n < buffer.Length(); ++n) // settled
@@ -554,8 +555,10 @@ namespace
         for (double drop : {16.0, 28.0, 32.0})
         {
             double downbeat = drop * bar;
-            EXPECT_GT(decibels(downbeat - 2.0 * eighth, downbeat - eighth, true), -30.0) << "before bar " << drop + 1;
-            EXPECT_LT(decibels(downbeat - eighth + 0.005, downbeat - 0.005, true), -50.0) << "bar " << drop + 1;
+            EXPECT_GT(decibels(downbeat - 2.0 * eighth, downbeat - eighth, true), -30.0)
+                << "before bar " << drop + 1;
+            EXPECT_LT(decibels(downbeat - eighth + 0.005, downbeat - 0.005, true), -50.0)
+                << "bar " << drop + 1;
         }
         EXPECT_EQ(decibels(65.0, 67.0, false), -200.0);
     }

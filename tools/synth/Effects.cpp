@@ -271,7 +271,8 @@ namespace Synth
         Interpolator interpolator;
         double peak = 0.0;
         for (size_t n = 0; n < buffer.Length(); ++n)
-            peak = std::max({peak, interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n)});
+            peak =
+                std::max({peak, interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n)});
         return peak;
     }
 
@@ -293,7 +294,8 @@ namespace Synth
         double peak = 0.0;
         for (size_t n = 0; n < length; ++n)
         {
-            double level = std::max(interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n));
+            double level =
+                std::max(interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n));
             needed[n] = static_cast<float>(level);
             peak = std::max(peak, level);
         }

@@ -1,6 +1,6 @@
 // Effects on whole stereo buffers: high-pass, ping-pong echo, the shared hall reverb, and the
-// master's shelf, widener, clipper and limiter. Each works in place or into a caller's buffer, holds its state only during
-// the call, and cannot fail.
+// master's filters, widener, clipper and limiter. Each works in place or into a caller's buffer,
+// holds its state only during the call, and cannot fail.
 #pragma once
 
 #include "Voices.h"

@@ -64,7 +64,8 @@ namespace Synth
                 {
                     double x = n >= to ? 1.0 : static_cast<double>(n - from) / (to - from);
                     // The last tenth leaves -60 dB for silence in a straight line, so it ends at zero.
-                    double gain = DecibelsToGain(-60.0 * std::min(x, 0.9) / 0.9) * std::min(1.0, (1.0 - x) * 10.0);
+                    double gain =
+                        DecibelsToGain(-60.0 * std::min(x, 0.9) / 0.9) * std::min(1.0, (1.0 - x) * 10.0);
                     curve[n] = std::min(curve[n], static_cast<float>(gain));
                 }
             }

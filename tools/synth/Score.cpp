@@ -231,8 +231,8 @@ namespace Synth
                 else if (word == "fadeout")
                 {
                     if (!score.fadeOuts.empty())
-                        Fail(line.number, "the score already fades out on line " +
-                                              std::to_string(score.fadeOuts[0].line));
+                        Fail(line.number,
+                             "the score already fades out on line " + std::to_string(score.fadeOuts[0].line));
                     score.fadeOuts.push_back(ParseCut(line));
                 }
                 else if (word == "instrument")
@@ -318,8 +318,8 @@ namespace Synth
                     else if (key == "air")
                         score.master.air = CheckRange(line.number, key, number, -12.0, 12.0);
                     else
-                        Fail(line.number, "unknown master setting " + Quote(key) +
-                                              " (peak, limit, hp, clip, width, air)");
+                        Fail(line.number,
+                             "unknown master setting " + Quote(key) + " (peak, limit, hp, clip, width, air)");
                 }
             }
 
@@ -342,8 +342,8 @@ namespace Synth
                 if (line.tokens.size() != 3)
                     Fail(line.number, Quote(line.tokens[0]) + " takes where it starts and where it ends, "
                                                               "as BAR:BEAT BAR:BEAT");
-                return {ParsePosition(line.number, line.tokens[1]), ParsePosition(line.number, line.tokens[2]),
-                        line.number};
+                return {ParsePosition(line.number, line.tokens[1]),
+                        ParsePosition(line.number, line.tokens[2]), line.number};
             }
 
             // Checked once the metre and the song's length are known.
@@ -351,8 +351,9 @@ namespace Synth
             {
                 for (const Position& position : {cut.from, cut.to})
                     if (position.beat >= score.beatsPerBar + 1.0)
-                        Fail(cut.line, std::string(what) + ": a bar has " + std::to_string(score.beatsPerBar) +
-                                           " beats, so beat " + FormatNumber(position.beat) + " is not in it");
+                        Fail(cut.line, std::string(what) + ": a bar has " +
+                                           std::to_string(score.beatsPerBar) + " beats, so beat " +
+                                           FormatNumber(position.beat) + " is not in it");
                 double from = score.BarsAt(cut.from), to = score.BarsAt(cut.to);
                 if (to <= from)
                     Fail(cut.line, std::string(what) + " ends before it starts");
