@@ -205,9 +205,12 @@ bool Studio::Frame(bool mayWait)
     if (model->quitAnswered)
         quit = true;
     bool settled = model->timing.demoFrames > 0 && settledFrames >= 2;
-    if (settled)
+    if (settled && !chords.empty())
+    {
         PressNextChord();
-    if (!screenshot.empty() && settled && chords.empty())
+        settledFrames = 0; // it is taken in next frame, and may change the picture
+    }
+    else if (!screenshot.empty() && settled)
     {
         std::vector<unsigned char> pixels = ReadWindow(width, height);
         if (WritePng(screenshot, pixels, width, height))
