@@ -1,7 +1,7 @@
 // Curve editor panel: the selected tracks large, on the shared time axis with the timeline's
 // grid, waveform, loop and playhead. Each curve is sampled, a point per pixel, from the
 // running player (SyncTrack::GetValueAt), so it shows exactly what plays; each segment takes
-// its interpolation's colour. Keys are handles: click, Ctrl+click, box; drag in time (eighth
+// its interpolation's colour. The ruler seeks. Keys are handles: click, Ctrl+click, box; drag in time (eighth
 // notes, Alt single rows) and value; double-click adds; right-click for a menu. The wheel zooms
 // time (Ctrl: values, Shift: pans), the middle button pans both. Edits go through EditActions.
 #include <algorithm>
@@ -467,12 +467,8 @@ namespace
                             SelectKey(model, Choreography::KeyRef{track->name, key.row}, true);
                     }
             }
-            else if (state.drag == Drag::box)
-            {
-                if (!state.additive)
-                    model.selectedKeys.clear();
-                model.transport.Seek(std::max(0.0, frame.Row(mouse.x)));
-            }
+            else if (state.drag == Drag::box && !state.additive)
+                model.selectedKeys.clear(); // no seek: a redrawn picture would be slower than a double-click
             state.drag = Drag::none;
         }
 
