@@ -1,7 +1,8 @@
 // Choreography: the demo's sync tracks as one text source, on the music's bar:beat grid. Parses a
 // source into a Document (tracks with their keys, section markers, the leading comment), checks it
 // against the demo's forty tracks, and compiles tracks into the binary files the demo's player
-// reads. Knows no window, GL or sound: the tracks tool, the studio and an editor share it.
+// reads; Editing.h adds the edit operations, undo and redo, and saving. Knows no window, GL or
+// sound: the tracks tool, the studio and an editor share it.
 //
 // Source format
 //   Everything after '#' on a line is a comment; blank lines and indentation are free.
