@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CaptureFrames.h"
 #include "CommandLine.h"
 #include "Demo.h"
 #include "FrameWriter.h"
@@ -451,8 +452,7 @@ namespace
                         MainSettings::windowedStyle);
         Extensions::Load();
         Demo demo;
-        Audio& player = demo.GetAudio();
-        player.Pause();
+        demo.GetAudio().Pause();
 
         Texture* finalFrame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
         int width = options.window ? MainSettings::width : finalFrame->GetWidth();
@@ -486,34 +486,16 @@ namespace
         });
 
         Progress progress(moments.size());
-        Frame frame;
-        bool written = true;
-        size_t drawn = 0;
-        int result = CommandLine::done;
-        for (; drawn < moments.size() && written; ++drawn)
-        {
-            if (interrupted)
-            {
-                std::fprintf(stderr, "\n%s: interrupted\n", tool);
-                result = 130;
-                break;
-            }
-            player.SetPosition(moments[drawn]);
-            // The last image's flicker follows the moment, so a moment always looks the same.
-            std::srand(static_cast<unsigned>(std::llround(moments[drawn] * 1000.0)));
-            if (!demo.Update())
-                break;
-            if (reader.Read(frame))
-                written = writer.Put(frame);
-            window.Update();
-            progress.Show(drawn + 1);
-        }
-        if (written && reader.Flush(frame))
-            written = writer.Put(frame);
-        written = writer.Finish() && written;
+        CaptureOutcome outcome = CaptureFrames(
+            demo, window, reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
         progress.Finish();
-        if (result != CommandLine::done)
-            return result;
+        if (outcome.stopped)
+        {
+            std::fprintf(stderr, "%s: interrupted\n", tool);
+            return 130;
+        }
+        bool written = FinishFrames(reader, writer) && outcome.written;
+        size_t drawn = outcome.drawn;
         if (!written)
         {
             std::fprintf(stderr, "%s: could not write to '%s'\n", tool, options.out.c_str());
@@ -529,7 +511,7 @@ namespace
             ReportVideo(options, options.outWidth > 0 ? options.outWidth : width,
                         options.outHeight > 0 ? options.outHeight : height, drawn);
         }
-        return result;
+        return CommandLine::done;
     }
 }
 
