@@ -379,7 +379,7 @@ namespace
         {
             const ProgramRun run = Run(tool, "--help");
             EXPECT_EQ(run.exitCode, 0);
-            EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
+            EXPECT_EQ(run.out.rfind("Usage: " + fs::path(tool).filename().string(), 0), 0u) << run.out;
             EXPECT_EQ(FilesIn(dir), before);
         }
     }

@@ -431,7 +431,8 @@ namespace
 
         ProgramRun usage = Run("bad.score");
         EXPECT_EQ(usage.exitCode, 2);
-        EXPECT_NE(usage.err.find("Usage"), std::string::npos);
+        EXPECT_EQ(usage.err, "kelvorandum-synth: expected SCORE and OUT.wav\nTry 'kelvorandum-synth --help'.\n");
+        EXPECT_EQ(Run("--check --levels bad.score").exitCode, 2);
 
         WriteText("good.score", tinyHead + "pattern p\n  x\nend\nsection s 1\n  kick p\nend\n");
         ProgramRun unwritable = Run("good.score no/such/dir/out.wav");
