@@ -8,7 +8,7 @@ FUZZERS = fuzz_sync_track fuzz_choreography fuzz_score
 # make sanitize: the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-asan
 
-.PHONY: all deps configure build run test bench assets fuzz sanitize clean
+.PHONY: all deps configure build run test bench assets dist package fuzz sanitize clean
 
 all: build
 
@@ -55,6 +55,14 @@ sanitize: deps
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cc -shared -fPIC -O2 -Wall -Wextra -o $(SANITIZE_DIR)/libkeep-loaded.so tests/sanitizer/keep_loaded.c
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The party archive: build/kelvorandum-linux-x86_64.tar.gz (demo, Data/, run.sh, README.txt).
+dist: build
+	@cmake --build $(BUILD_DIR) --target dist
+
+# The Debian package, made by CPack: build/kelvorandum_<version>_<arch>.deb.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(SANITIZE_DIR)
