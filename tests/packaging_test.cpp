@@ -232,7 +232,7 @@ TEST_F(DebianPackage, InstallsWithAptAndItsCommandRunsHeadless)
                                       "-o DPkg::Lock::Timeout=120 '" + deb + "'",
                                       "/", 600);
     ASSERT_EQ(installed.exitCode, 0) << installed.out << installed.err;
-    EXPECT_EQ(RunProgram("command -v kelvorandum", "/").out, "/usr/bin/kelvorandum\n");
+    EXPECT_EQ(RunProgram("which kelvorandum", "/").out, "/usr/bin/kelvorandum\n");
     ExpectRunsUntilStopped("kelvorandum");
     ProgramRun version = RunProgram("kelvorandum-capture --version", "/");
     EXPECT_EQ(version.out.rfind("kelvorandum-capture (Kelvorandum) ", 0), 0u) << version.out;
