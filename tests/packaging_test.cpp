@@ -79,6 +79,26 @@ namespace
         return names;
     }
 
+    // The packages with everything they depend on, as far as this machine has them installed:
+    // what a fresh system with only these packages holds.
+    std::set<std::string> WhatTheyBring(std::set<std::string> packages)
+    {
+        std::vector<std::string> next(packages.begin(), packages.end());
+        while (!next.empty())
+        {
+            std::string package = next.back();
+            next.pop_back();
+            std::string depends = RunProgram("dpkg-query -W -f='${Pre-Depends}, ${Depends}, ' '" + package + "'", "/").out;
+            for (const std::string& needed : PackageNames(depends))
+            {
+                std::string name = needed.substr(0, needed.find(':'));
+                if (packages.insert(name).second)
+                    next.push_back(name);
+            }
+        }
+        return packages;
+    }
+
     bool Have(const char* program) { return RunProgram(std::string("which ") + program, "/").exitCode == 0; }
 }
 
@@ -116,10 +136,11 @@ TEST(PartyArchive, ExtractedIntoAnEmptyFolderItRunsHeadlessFromAnywhere)
     ProgramRun shlibs =
         RunProgram("dpkg-shlibdeps -O '" + (party / "kelvorandum/kelvorandum").string() + "'", (scratch / "shlibs").string());
     ASSERT_EQ(shlibs.exitCode, 0) << shlibs.err;
-    const std::set<std::string> allowed = {"libc6",      "libgcc-s1",  "libstdc++6",  "libsdl2-2.0-0", "libmpg123-0",
-                                           "libopengl0", "libgl1",     "libglu1-mesa", "libglu1"};
+    const std::set<std::string> allowed = WhatTheyBring({"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0",
+                                                         "libmpg123-0", "libopengl0", "libgl1", "libglu1-mesa"});
     for (const std::string& package : PackageNames(shlibs.out.substr(shlibs.out.find('=') + 1)))
-        EXPECT_TRUE(allowed.count(package)) << package << " is not among the runtime libraries: " << shlibs.out;
+        EXPECT_TRUE(allowed.count(package) || package == "libglu1")
+            << package << " comes with none of the runtime libraries: " << shlibs.out;
 }
 
 class DebianPackage : public ::testing::Test
