@@ -25,7 +25,7 @@
 #include "FrameWriter.h"
 #include "GL.h"
 #include "PixelReader.h"
-#include "PngFile.h"
+#include "PngEncoder.h"
 #include "RenderTarget.h"
 #include "Texture.h"
 #include "VideoEncoder.h"

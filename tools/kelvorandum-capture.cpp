@@ -31,7 +31,7 @@
 #include "GL.h"
 #include "Main.h"
 #include "PixelReader.h"
-#include "PngFile.h"
+#include "PngEncoder.h"
 #include "RenderTarget.h"
 #include "Texture.h"
 #include "VideoEncoder.h"

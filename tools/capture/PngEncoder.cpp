@@ -1,7 +1,7 @@
-// PngFile: libpng with zlib's fastest level, run-length matching and the Sub filter: on
+// PngEncoder: libpng with zlib's fastest level, run-length matching and the Sub filter: on
 // rendered frames that is about a tenth of the cost of the default adaptive filtering at
 // level 6, for files about 5 % larger.
-#include "PngFile.h"
+#include "PngEncoder.h"
 
 #include <png.h>
 #include <zlib.h>
