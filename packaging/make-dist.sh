@@ -45,7 +45,8 @@ Start it with ./run.sh (from any directory; it changes into this folder, whose D
 
 Keys: Escape ends the demo early; closing the window does too.
 
-Runtime packages (Debian 12): SDL2, libmpg123, OpenGL with GLU, and the C and C++ runtimes.
+Runtime packages (Debian 12): SDL2, libmpg123, OpenGL with GLU and what these bring along
+(such as the X11 client library), and the C and C++ runtimes.
   apt-get install ${packages% }
 The binary links (computed by dpkg-shlibdeps):
   $(echo "$depends" | sed 's/, /\n  /g')
