@@ -1,11 +1,11 @@
-// Resamples the whole source onto the target, six bilinear taps a pixel. Four taps at the
-// corners of the target pixel's footprint average it, which is the bloom's reductions (512,
-// 256 and 128 wide) keeping every source pixel's light. The scene's copy, the one target as
-// wide as the frame, enlarges 960 x 540 by 4/3 and smooths its stair-steps instead: the corner
-// taps tell the direction of an edge through the pixel, and two taps along that edge blend it,
-// while flat parts keep one sharp bilinear tap (both taps land on the centre). Source textures
-// may repeat, so taps keep three quarters of a target pixel inside the edges: past half a
-// source texel for every use here, and nothing from the far edge bleeds in.
+// Resamples the whole source onto the target, three bilinear taps a pixel. The scene's copy,
+// the one target as wide as the frame, enlarges 960 x 540 by 4/3 and smooths its stair-steps:
+// the change of brightness between neighbouring pixels (free, from the derivatives) tells the
+// direction of an edge through the pixel, and two taps along that edge blend it, while flat
+// parts keep a sharp bilinear look (the taps close in on the centre). The bloom's reductions
+// (512, 256 and 128 wide) average the centre and two opposite corners of the pixel's footprint
+// instead. Source textures may repeat, so taps keep three quarters of a target pixel inside the
+// edges: past half a source texel for every use here, and nothing from the far edge bleeds in.
 #version 120
 
 uniform sampler2D Tex;
@@ -21,32 +21,21 @@ vec4 Tap(vec2 uv)
     return texture2D(Tex, clamp(uv, footprint * 0.75, 1.0 - footprint * 0.75));
 }
 
-float Luma(vec4 colour)
-{
-    return dot(colour.rgb, vec3(0.299, 0.587, 0.114));
-}
-
 void main()
 {
     footprint = vec2(1.0 / Width, 1.0 / Height);
-    vec4 northWest = Tap(texCoord + vec2(-0.5, 0.5) * footprint);
-    vec4 northEast = Tap(texCoord + vec2(0.5, 0.5) * footprint);
-    vec4 southWest = Tap(texCoord + vec2(-0.5, -0.5) * footprint);
-    vec4 southEast = Tap(texCoord + vec2(0.5, -0.5) * footprint);
-    vec4 average = (northWest + northEast + southWest + southEast) * 0.25;
+    vec4 centre = Tap(texCoord);
 
-    // The gradient across the corners, turned a quarter: the direction along the edge. Scaled so
-    // that its smaller component is about one pixel, clamped to two, and shortened
-    // where contrast is low so that texture and grain stay crisp.
-    float nw = Luma(northWest);
-    float ne = Luma(northEast);
-    float sw = Luma(southWest);
-    float se = Luma(southEast);
-    vec2 along = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
-    float damping = max((nw + ne + sw + se) * 0.03, 0.008);
-    along = clamp(along / (min(abs(along.x), abs(along.y)) + damping), -2.0, 2.0) * footprint;
-    vec4 edge = 0.5 * (Tap(texCoord + along * 0.5) + Tap(texCoord - along * 0.5));
-
-    // Only the scene's copy fills a frame this wide; the reductions are at most 512 across.
-    gl_FragColor = Width > 1000.0 ? edge : average;
+    // Across the edge runs the gradient; along it, the gradient turned a quarter. Its length is
+    // the contrast: the taps spread to a pixel either side on a hard edge and stay on the centre
+    // where the picture is flat.
+    float luma = dot(centre.rgb, vec3(0.299, 0.587, 0.114));
+    vec2 gradient = vec2(dFdx(luma), dFdy(luma));
+    vec2 along = vec2(-gradient.y, gradient.x) / (length(gradient) + 0.02);
+    float spread = smoothstep(0.02, 0.12, length(gradient));
+    bool copy = Width > 1000.0;   // only the scene's copy fills a frame this wide
+    vec2 offset = copy ? along * spread * footprint : 0.5 * footprint;
+    vec4 first = Tap(texCoord + offset);
+    vec4 second = Tap(texCoord - offset);
+    gl_FragColor = copy ? 0.25 * centre + 0.375 * (first + second) : (2.0 * centre + first + second) * 0.25;
 }

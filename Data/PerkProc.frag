@@ -23,9 +23,12 @@ varying vec2 texCoord;
 // The picture is 1280 x 720; its texture repeats, so samples stay half a texel inside.
 const vec2 texel = vec2(1.0 / 1280.0, 1.0 / 720.0);
 
+// A hash of multiplies and fractions: sines cost a software rasteriser dearly.
 float Hash(vec2 p)
 {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 
 vec4 Sample(vec2 uv)
@@ -61,26 +64,39 @@ void main()
     uv = Distortion2 > 0.0 ? 0.5 + centred * (1.0 - Distortion2 * 0.45 * dot(centred, centred)) : uv;
     split += centred * max(Distortion2, 0.0) * 0.025;
 
-    vec4 middle = Sample(uv);
-    vec3 colour = vec3(Sample(uv + split).r, middle.g, Sample(uv - split).b);
+    // Red from one side, blue from the other, green and coverage between: two taps, and with no
+    // split both land on the pixel itself.
+    vec4 redSide = Sample(uv + split);
+    vec4 blueSide = Sample(uv - split);
+    vec4 middle = 0.5 * (redSide + blueSide);
+    vec3 colour = vec3(redSide.r, middle.g, blueSide.b);
 
     // The images over the scene. Their shadow falls away from the key light (upper right) and
-    // breathes as if they hovered; the tap that finds it also tells the light around them.
+    // breathes as if they hovered; where the shadow tap sees the scene it also gives the colour
+    // of the light around them.
     float coverage = sqrt(middle.a);
     vec2 lift = vec2(0.011, 0.019) * (1.0 + 0.35 * sin(Time * 1.7));
     vec4 behind = Sample(uv + lift);
     float shadow = sqrt(behind.a) * (1.0 - coverage);
-    vec3 ambient = behind.rgb * (1.0 - behind.a);
-    vec3 tint = mix(vec3(1.0), ambient / max(max(ambient.r, max(ambient.g, ambient.b)), 0.02), 0.35);
-    // Relief from the image's own coverage and brightness, lit from the key side as it turns.
+    float open = 1.0 - behind.a;
+    vec3 ambient = behind.rgb * open;
+    vec3 tint = mix(vec3(1.0), ambient / max(max(ambient.r, max(ambient.g, ambient.b)), 0.05), 0.4 * open);
+    // Coloured artwork is lit as a surface of the scene; white lettering keeps most of its white
+    // so that it stays legible.
+    float artwork = smoothstep(0.1, 0.35, max(colour.r, max(colour.g, colour.b)) - min(colour.r, min(colour.g, colour.b)));
+    // The key light falls from the upper right across the frame; the image's own edges and
+    // brightness give it relief; its halves tilt to and from the light at a slow wingbeat, and a
+    // sheen sweeps over it.
+    float across = dot(uv - 0.5, vec2(0.6, 0.8));
+    float key = 0.45 + 0.85 * smoothstep(-0.45, 0.5, across);
     float height = coverage * (0.7 + 0.3 * Luma(colour));
     vec3 normal = normalize(vec3(-dFdx(height) * 3.0, -dFdy(height) * 3.0, 1.0));
-    vec3 light = normalize(vec3(0.55 + 0.3 * sin(Time * 0.6), 0.6, 0.7));
-    float shade = 0.6 + 0.5 * dot(normal, light);
+    float relief = 0.7 + 0.5 * dot(normal, vec3(0.45, 0.6, 0.66));
+    float tilt = 1.0 - 0.35 * (0.5 + 0.5 * sin(Time * 3.3)) * abs(uv.x - 0.5) * 2.0;
     float sweep = uv.x * 0.7 + uv.y * 0.5 - (fract(Time * 0.2) * 2.4 - 0.6);
-    float sheen = 0.3 * exp(-sweep * sweep * 60.0);
-    vec3 litImage = (colour * shade + sheen * Luma(colour)) * tint;
-    colour = mix(colour * (1.0 - 0.45 * shadow), litImage, coverage);
+    float sheen = 0.35 * exp(-sweep * sweep * 60.0);
+    vec3 litImage = (colour * key * relief * tilt + sheen * Luma(colour)) * tint;
+    colour = mix(colour * (1.0 - 0.45 * shadow), mix(colour, litImage, mix(0.3, 1.0, artwork)), coverage);
 
     // Film: a gentle S-curve, cool shadows and warm highlights, vignette, fine scanlines and
     // moving grain.

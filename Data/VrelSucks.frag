@@ -18,20 +18,29 @@
 // it met, and one short march for the floor's mirror image. Nothing is evaluated "only if".
 #version 120
 
+// The camera, RotationTime, RotationMix, Cutouts, Color and PlaneDistance are read by the vertex
+// shader alone.
 uniform float Time;
-uniform float RotationTime;
-uniform mat4 View;
-uniform mat4 ViewRotation;
 uniform samplerCube SkyboxTex;
 uniform float SkyboxMix;
-uniform float Color;
 uniform float AoFactor;
-uniform float Cutouts;
 uniform float Slashes;
-uniform float PlaneDistance;
-uniform float RotationMix;
 
-varying vec2 screen;
+// Worked out once per corner from the uniforms (see the vertex shader).
+varying vec4 turns;
+varying vec4 innerTurnX;
+varying vec4 innerTurnY;
+varying vec4 innerTurnZ;
+varying vec4 shape;
+varying vec4 beat;
+varying vec4 horizonGlow;
+varying vec4 zenithGlow;
+varying vec3 accent;
+varying vec3 sunLight;
+varying vec3 keyLight;
+varying vec3 lanternLight;
+varying vec3 eye;
+varying vec3 ray;
 
 const vec3 sculptureCentre = vec3(0.0, 0.0, -6.0);
 const float ringRadius = 9.0;      // the monoliths stand on this circle around the sculpture
@@ -42,7 +51,7 @@ const float mistLevel = -1.9;      // the mist thickens below the floor's restin
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
 
-// Values that depend on the uniforms only, set once at the top of main.
+// Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
 mat2 tilt;
 mat3 innerTurn;
@@ -58,8 +67,9 @@ float lantern;        // 0 stage light, 1 the core alone lights the scene
 float vividness;      // saturation of the whole picture
 float toe;            // how hard the last step crushes what is nearly black
 float burst;          // how far the outer frame's bars stand apart
-vec3 keyDirection;
-vec3 sunDirection;
+float sculptureBall;  // a ball about the sculpture's centre that holds it whole
+const vec3 keyDirection = vec3(0.523192, 0.713444, 0.466117);   // (0.55, 0.75, 0.49) normalised
+const vec3 sunDirection = vec3(-0.403705, 0.179424, -0.897122);  // (-0.45, 0.2, -1) normalised
 vec3 horizonColour;
 vec3 zenithColour;
 vec3 accentColour;
@@ -67,21 +77,12 @@ vec3 sunColour;
 vec3 keyColour;
 vec3 lanternColour;
 
-vec3 Hue(float t)
-{
-    return 0.5 + 0.5 * cos(6.28318 * (t + vec3(0.0, 0.33, 0.67)));
-}
-
-mat2 Rotation(float angle)
-{
-    float c = cos(angle);
-    float s = sin(angle);
-    return mat2(c, -s, s, c);
-}
-
+// A hash of multiplies and fractions: sines cost a software rasteriser dearly.
 float Hash(vec2 p)
 {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 
 float Box(vec3 p, vec3 size)
@@ -149,7 +150,11 @@ vec3 Haze(vec3 direction)
 vec3 SculptureSpace(vec3 p)
 {
     p -= sculptureCentre;
-    p.xz = Rotation(p.y * twist) * p.xz;
+    // The twist turns each height by 2 atan(y x twist / 2): a rotation from one division, where
+    // a sine and a cosine per look would cost more than the rest of the shape.
+    float h = 0.5 * p.y * twist;
+    vec2 turn = vec2(1.0 - h * h, 2.0 * h) / (1.0 + h * h);
+    p.xz = mat2(turn.x, -turn.y, turn.y, turn.x) * p.xz;
     p.xz = spin * p.xz;
     p.yz = tilt * p.yz;
     return p;
@@ -210,23 +215,35 @@ float PillarIndex(vec3 p)
     return floor(atan(r.x, r.y) / (6.28318 / pillarCount));
 }
 
+// A shaft between a cap and a base of the same block: folding the height about the middle makes
+// the two ends one box.
 float Pillars(vec3 p)
 {
     vec3 q = PillarSpace(p);
-    float height = 0.5 * (pillarTop - floorHeight) + 0.1;
-    float shaft = Box(q - vec3(0.0, pillarTop - height, 0.0), vec3(0.36, height, 0.2)) - 0.03;
-    float cap = Box(q - vec3(0.0, pillarTop - 0.1, 0.0), vec3(0.46, 0.1, 0.29)) - 0.02;
-    float base = Box(q - vec3(0.0, floorHeight + 0.1, 0.0), vec3(0.48, 0.14, 0.31)) - 0.02;
-    return min(shaft, min(cap, base));
+    float middle = 0.5 * (pillarTop + floorHeight);
+    float reach = 0.5 * (pillarTop - floorHeight);
+    float shaft = Box(q - vec3(0.0, middle, 0.0), vec3(0.36, reach, 0.2)) - 0.03;
+    vec3 ends = vec3(q.x, abs(q.y - middle) - reach + 0.12, q.z);
+    float block = Box(ends, vec3(0.47, 0.12, 0.3)) - 0.02;
+    return min(shaft, block);
 }
 
-// What the view and reflection rays march against; the floor is a plane, met exactly.
-float Solid(vec3 p)
+// What the view and reflection rays march against; the floor is a plane, met exactly. `part`
+// is the sculpture's part (0 to 3) or 4 for a monolith.
+float Solid(vec3 p, out float part)
 {
     float core;
+    float sculpture = SculptureShell(p, core, part);
+    sculpture = min(sculpture, core) * solidScale;
+    float pillar = Pillars(p);
+    part = pillar < sculpture ? 4.0 : part;
+    return min(sculpture, pillar);
+}
+
+float Solid(vec3 p)
+{
     float part;
-    float shell = SculptureShell(p, core, part);
-    return min(min(shell, core) * solidScale, Pillars(p));
+    return Solid(p, part);
 }
 
 // What throws shadows: all but the glowing core.
@@ -242,50 +259,124 @@ float Scene(vec3 p)
     return min(Solid(p), p.y - floorHeight);
 }
 
-vec3 Normal(vec3 p)
+// The gradient of the solids at p, where the march measured `gap`: three more looks, not four.
+vec3 Normal(vec3 p, float gap)
 {
-    const vec2 k = vec2(1.0, -1.0);
     const float e = 0.0015;
-    return normalize(k.xyy * Scene(p + k.xyy * e) + k.yyx * Scene(p + k.yyx * e) + k.yxy * Scene(p + k.yxy * e) +
-                     k.xxx * Scene(p + k.xxx * e));
+    return normalize(vec3(Solid(p + vec3(e, 0.0, 0.0)), Solid(p + vec3(0.0, e, 0.0)), Solid(p + vec3(0.0, 0.0, e))) - gap);
 }
 
-// The distance to the first solid along the ray, or -1. Steps never shrink below a fraction of a
-// pixel's width, so rays that graze the bars do not crawl along them.
-float March(vec3 origin, vec3 direction, float limit, int steps, float tolerance)
+// How far a ray runs before it leaves the stage for good: over the tops of everything, or out
+// through the cylinder the monoliths stand in. Marches stop there.
+float StageExit(vec3 origin, vec3 direction)
+{
+    float over = direction.y > 1e-4 ? (solidTop - origin.y) / direction.y : farDistance;
+    vec2 o = origin.xz - sculptureCentre.xz;
+    float a = max(dot(direction.xz, direction.xz), 1e-6);
+    float b = dot(o, direction.xz);
+    float c = dot(o, o) - (ringRadius + 1.0) * (ringRadius + 1.0);
+    float discriminant = b * b - a * c;
+    float beyond = discriminant > 0.0 ? (-b + sqrt(discriminant)) / a : 0.0;
+    return max(min(over, beyond), 0.0);
+}
+
+// Whether a ray at p has left the stage for good: above everything and rising, or out past the
+// monoliths and moving away.
+bool Gone(vec3 p, vec3 direction)
+{
+    vec2 fromCentre = p.xz - sculptureCentre.xz;
+    bool outside = dot(fromCentre, fromCentre) > (ringRadius + 1.0) * (ringRadius + 1.0) && dot(fromCentre, direction.xz) > 0.0;
+    return (p.y > solidTop && direction.y >= 0.0) || outside;
+}
+
+// The distance to the first solid along the ray, or -1, with the part met. The sculpture is by
+// far the dearest shape, so a ray crosses the open stage against the ball that holds it (and the
+// monoliths), marches the sculpture itself only inside that ball, and once out of it meets only
+// monoliths again. Steps never shrink below a fraction of a pixel's width, so rays that graze the
+// bars do not crawl along them.
+float March(vec3 origin, vec3 direction, float limit, float tolerance, out float part, out float gap)
 {
     float t = 0.0;
-    for (int i = 0; i < 72; ++i)
+    gap = 0.0;
+    float hit = -1.0;
+    part = 4.0;
+    bool done = false;
+    for (int i = 0; i < 32; ++i)
     {
-        if (i >= steps)
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        float ball = length(p - sculptureCentre) - sculptureBall;
+        hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
+        gap = pillar;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done || ball < 0.02)
+            break;
+        t += min(pillar, ball + 0.01);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = Solid(p);
-        if (d < tolerance * (1.0 + t))
-            return t;
-        t += max(d, 0.0006 * t);
-        // Past the limit, or above and leaving everything: nothing more to meet.
-        vec2 fromCentre = p.xz - sculptureCentre.xz;
-        bool outside = dot(fromCentre, fromCentre) > (ringRadius + 1.0) * (ringRadius + 1.0) && dot(fromCentre, direction.xz) > 0.0;
-        if (t > limit || (p.y > solidTop && direction.y >= 0.0) || outside)
+        float d = Solid(p, part);
+        hit = d < tolerance * (1.0 + t) ? t : -1.0;
+        gap = d;
+        t += max(d, 0.001 * t);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        done = hit >= 0.0 || t > limit;
+        if (done || leaving)
             break;
     }
-    return -1.0;
+    for (int i = 0; i < 24; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
+        gap = pillar;
+        part = 4.0;
+        t += pillar;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done)
+            break;
+    }
+    return hit;
 }
 
 // Soft shadow towards a light `reach` away; the penumbra widens with the distance to the caster.
+// Like the march, it crosses the open stage against the monoliths and the sculpture's ball and
+// looks at the sculpture only inside the ball; past it, nothing that matters stands in the way.
 float Shadow(vec3 origin, vec3 direction, float reach)
 {
     // The lantern is small and near: its shadows are crisp, so the holes draw on what they fall on.
     float sharpness = 8.0 + 16.0 * lantern;
     float light = 1.0;
     float t = 0.03;
-    for (int i = 0; i < 20; ++i)
+    bool done = false;
+    for (int i = 0; i < 10; ++i)
     {
-        float h = Caster(origin + direction * t);
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        float ball = length(p - sculptureCentre) - sculptureBall;
+        light = min(light, sharpness * pillar / t);
+        done = light < 0.01 || t > reach || p.y > solidTop;
+        if (done || ball < 0.02)
+            break;
+        t += clamp(min(pillar, ball + 0.01), 0.05, 2.5);
+    }
+    for (int i = 0; i < 14; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float h = Caster(p);
         light = min(light, sharpness * h / t);
-        t += clamp(h, 0.04, 1.2);
-        if (light < 0.01 || t > reach || origin.y + direction.y * t > solidTop)
+        t += clamp(h, 0.04, 0.6);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        if (light < 0.01 || t > reach || leaving)
             break;
     }
     light = clamp(light, 0.0, 1.0);
@@ -294,10 +385,8 @@ float Shadow(vec3 origin, vec3 direction, float reach)
 
 float Occlusion(vec3 p, vec3 n)
 {
-    float shade = 0.0;
-    shade += max(0.08 - Scene(p + n * 0.08), 0.0);
-    shade += 0.7 * max(0.22 - Scene(p + n * 0.22), 0.0);
-    shade += 0.45 * max(0.45 - Scene(p + n * 0.45), 0.0);
+    // One look a third of a unit out: how much of that stands inside something.
+    float shade = 0.9 * max(0.3 - Scene(p + n * 0.3), 0.0);
     // Some occlusion always, for contact; AoFactor deepens it.
     return clamp(1.0 - shade * (1.1 + 3.0 * AoFactor), 0.0, 1.0);
 }
@@ -417,14 +506,10 @@ Surface FloorSurface(vec3 p)
     return s;
 }
 
-// The surface at p: which of sculpture, monolith and floor it belongs to, and that one's look.
-Surface SurfaceAt(vec3 p, vec3 n, vec3 toEye, bool onFloor)
+// The look of the surface at p, of the part the march met there, or of the floor.
+Surface SurfaceAt(vec3 p, float part, vec3 n, vec3 toEye, bool onFloor)
 {
-    float core;
-    float part;
-    float shell = SculptureShell(p, core, part);
-    bool sculpture = min(shell, core) * solidScale <= Pillars(p);
-    Surface s = Pick(PillarSurface(p), SculptureSurface(p, part, n, toEye), sculpture);
+    Surface s = Pick(SculptureSurface(p, part, n, toEye), PillarSurface(p), part > 3.5);
     return Pick(s, FloorSurface(p), onFloor);
 }
 
@@ -481,73 +566,63 @@ vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow,
     return colour + world * fresnel * occlusion + s.emission;
 }
 
-// The colour of a surface seen in the floor's mirror: no shadow, no occlusion, its gloss dark.
-vec3 ShadeReflected(vec3 p, vec3 direction)
+// The colour of a surface seen in the floor's mirror, lit as if it faced every light halfway:
+// it shows blurred and dimmed there, and needs no normal, shadow, gloss or detail.
+vec3 ShadeReflected(vec3 p, float part)
 {
-    vec3 n = normalize(sculptureCentre - p);   // a stand-in: facing the core
-    Surface s = SurfaceAt(p, n, -direction, false);
-    return Shade(s, p, n, -direction, 1.0, 0.6, horizonColour * 0.1);
+    // Each part by its average look: the mirror blurs away the detail anyway.
+    vec3 light = keyColour * KeyPool(p) * (1.0 - lantern) * 0.5 + LanternLight(p) * 0.6 + sunColour * 0.1 + horizonColour * 0.3;
+    vec3 outer = vec3(0.02) * light + (mix(horizonColour * 3.0, accentColour, 0.35) * 0.05 + accentColour * 0.25) * (0.2 + Slashes);
+    vec3 inner = mix(vec3(0.55), accentColour, 0.3) * light + accentColour * 0.15 * Slashes;
+    vec3 ring = vec3(0.05) * light + accentColour * (0.8 + 1.2 * corePulse);
+    vec3 core = vec3(2.5 + 2.0 * corePulse) + lanternColour * 2.0 * lantern;
+    vec3 pillar = vec3(0.08) * light + accentColour * 0.02 * (0.7 + 1.6 * Slashes);
+    vec3 colour = part < 0.5 ? outer : (part < 1.5 ? inner : (part < 2.5 ? ring : core));
+    return part > 3.5 ? pillar : colour;
 }
 
 // ---------------------------------------------------------------- the frame
 
 void SetUp()
 {
-    spin = Rotation(RotationTime * 0.8);
-    tilt = Rotation(RotationTime * 0.35);
-    // The inner frame turns about two axes of its own, against the outer one.
-    mat2 a = Rotation(-RotationTime * 1.3 + Time * 0.21);
-    mat2 b = Rotation(RotationTime * 0.9 + 0.6 + Time * 0.13);
-    innerTurn = mat3(a[0][0], 0.0, a[0][1], 0.0, 1.0, 0.0, a[1][0], 0.0, a[1][1]) *
-                mat3(1.0, 0.0, 0.0, 0.0, b[0][0], b[0][1], 0.0, b[1][0], b[1][1]);
-    ringTurn = Rotation(Time * 0.7 + RotationTime * 2.0);
-    twist = RotationMix * 0.9;
-    floorHeight = -1.9 - PlaneDistance * 2.0;
-
-    // A throb on every beat of the music (140 per minute), over a slow breath.
-    float beat = fract(Time * 140.0 / 60.0);
-    kick = exp(-beat * 6.0);
-    corePulse = kick * 0.6 + 0.2 + 0.2 * sin(Time * 0.9);
-    lantern = clamp(Cutouts - 1.0, 0.0, 1.0);
-    holeRadius = 0.15 * clamp(Cutouts, 0.0, 1.0) + 0.03 * lantern;
-    // Bars stand half a hole's pitch apart, so the holes stay on their middle lines; they jump out
-    // a little further on the beat.
-    burst = lantern * (0.5 + 0.06 * kick);
-    coreRadius = 0.3 + 0.03 * corePulse + 0.06 * lantern;
-    solidScale = 1.0 / (1.0 + 0.8 * abs(RotationMix));
-
-    keyDirection = normalize(vec3(0.55, 0.75, 0.49));
-    sunDirection = normalize(vec3(-0.45, 0.2, -1.0));
-    // While the cuts glow the stage light goes down and the colours deepen, so the cuts, the core
-    // and the sky carry the picture.
-    float cuts = clamp(Slashes, 0.0, 1.0);
-    float stage = 1.0 - 0.5 * cuts;
-    vividness = 1.0 + 0.7 * cuts;
-    toe = 0.18 + 0.1 * cuts;
-    horizonColour = pow(Hue(Color - 0.05), vec3(1.6 + 1.2 * cuts)) * 0.3 + 0.004;
-    zenithColour = (Hue(Color + 0.3) * 0.02 + 0.002) * (1.0 - 0.8 * cuts);
-    accentColour = Hue(Color + 0.5) * 0.9 + 0.05;
-    sunColour = mix(Hue(Color - 0.08), vec3(1.0), 0.45) * 1.1;
-    keyColour = mix(vec3(0.85, 0.9, 1.0), accentColour, 0.25 + 0.3 * (1.0 - stage)) * 1.3 * stage;
-    lanternColour = mix(Hue(Color - 0.08), vec3(1.0, 0.8, 0.5), 0.5) * 1.6;
+    spin = mat2(turns.x, -turns.y, turns.y, turns.x);
+    tilt = mat2(turns.z, -turns.w, turns.w, turns.z);
+    innerTurn = mat3(innerTurnX.xyz, innerTurnY.xyz, innerTurnZ.xyz);
+    ringTurn = mat2(innerTurnX.w, -innerTurnY.w, innerTurnY.w, innerTurnX.w);
+    twist = innerTurnZ.w;
+    floorHeight = shape.x;
+    coreRadius = shape.y;
+    solidScale = shape.z;
+    holeRadius = shape.w;
+    burst = beat.x;
+    lantern = beat.y;
+    // The outer frame's corners reach 1.18 x sqrt(3); burst bars stand out to 1.74 across.
+    sculptureBall = 2.1 + 0.65 * lantern;
+    kick = beat.z;
+    corePulse = beat.w;
+    horizonColour = horizonGlow.rgb;
+    vividness = horizonGlow.w;
+    zenithColour = zenithGlow.rgb;
+    toe = zenithGlow.w;
+    accentColour = accent;
+    sunColour = sunLight;
+    keyColour = keyLight;
+    lanternColour = lanternLight;
 }
 
 void main()
 {
     SetUp();
 
-    // The kept region is 16:9; x runs over the wider side.
-    vec2 p = (screen * 2.0 - 1.0) * vec2(16.0 / 9.0, 1.0);
-    mat3 rotation = mat3(ViewRotation);
-    vec3 eyeDirection = normalize(vec3(p, -1.8));
-    // View maps the world to the eye: the eye sits at -R^T t and looks along R^T d.
-    vec3 origin = -(transpose(mat3(View)) * View[3].xyz);
-    vec3 direction = transpose(rotation) * eyeDirection;
+    vec3 origin = eye;
+    vec3 direction = normalize(ray);
 
     // The floor is met exactly; the march only looks for what stands before it.
     float floorT = abs(direction.y) > 1e-5 ? (floorHeight - origin.y) / direction.y : -1.0;
-    float limit = floorT > 0.0 ? min(floorT, farDistance) : farDistance;
-    float t = March(origin, direction, limit, 72, 0.001);
+    float limit = min(floorT > 0.0 ? min(floorT, farDistance) : farDistance, StageExit(origin, direction));
+    float part;
+    float gap;
+    float t = March(origin, direction, limit, 0.002, part, gap);
 
     bool onSolid = t > 0.0;
     bool onFloor = !onSolid && floorT > 0.0;
@@ -556,18 +631,19 @@ void main()
     vec3 position = origin + direction * min(distance, farDistance);
 
     // One set of lights for whatever the ray met.
-    vec3 normal = Normal(position);
+    vec3 normal = Normal(position, gap);
     // Each tile lies a little out of true, which breaks up the mirror image at the joints.
     vec2 tile = floor(position.xz * 0.5);
     vec3 tileNormal = normalize(vec3(Hash(tile + 3.1) - 0.5, 60.0, Hash(tile + 7.7) - 0.5));
     normal = onFloor ? tileNormal : normal;
     normal = dot(normal, direction) > 0.0 ? -normal : normal;
-    Surface s = SurfaceAt(position, normal, -direction, onFloor);
+    Surface s = SurfaceAt(position, part, normal, -direction, onFloor);
     vec3 lit = position + normal * 0.01;
     vec3 toCore = sculptureCentre - lit;
     float coreDistance = length(toCore);
     vec3 lightDirection = lantern > 0.5 ? toCore / coreDistance : keyDirection;
-    float reach = lantern > 0.5 ? coreDistance - coreRadius - 0.1 : 40.0;
+    // The lantern's light leaves its cage (the inner frame) whole: shadows are cast from there out.
+    float reach = lantern > 0.5 ? coreDistance - 1.15 : StageExit(lit, lightDirection);
     float shadow = dot(normal, lightDirection) > 0.0 ? Shadow(lit, lightDirection, onSky ? 0.0 : reach) : 0.0;
     float occlusion = Occlusion(position, normal);
 
@@ -575,9 +651,13 @@ void main()
     // sculpture and the monoliths too, fading with the distance the image travels.
     vec3 mirrored = reflect(direction, normal);
     vec3 sky = Background(onSky ? direction : mirrored);
-    vec3 world = mix(Haze(mirrored) * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
-    float bounce = March(lit, mirrored, onFloor && floorT < 45.0 ? 30.0 : 0.0, 24, 0.004);
-    vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), mirrored);
+    vec3 haze = Haze(direction);
+    vec3 world = mix(haze * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
+    float bouncePart;
+    float bounceGap;
+    float bounceLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(lit, mirrored)) : 0.0;
+    float bounce = March(lit, mirrored, bounceLimit, 0.01, bouncePart, bounceGap);
+    vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), bouncePart);
     world = bounce > 0.0 ? mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce)) : world;
 
     vec3 colour = onSky ? sky : Shade(s, position, normal, -direction, occlusion, shadow, world);
@@ -596,7 +676,7 @@ void main()
     const float falloff = 0.8;
     float mist = 0.02 * exp(-falloff * height) * (1.0 - exp(-falloff * rise * distance)) / (falloff * rise);
     float fog = onSky ? 0.0 : 1.0 - exp(-(0.005 * distance + max(mist, 0.0)));
-    colour = mix(colour, Haze(direction), fog);
+    colour = mix(colour, haze, fog);
 
     // A faint breath of the stage light keeps stills alive.
     colour *= 0.97 + 0.03 * sin(Time * 2.1);
