@@ -195,6 +195,18 @@ float SculptureShell(vec3 p, out float core, out float part)
     return d;
 }
 
+// The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
+// within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball.
+float SculptureOuter(vec3 p)
+{
+    vec3 q = SculptureSpace(p);
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    outer = max(max(outer, -holes), -SlashField(q));
+    return min(outer, length(q) - 1.12) * solidScale;
+}
+
 // The monolith nearest to p, in its own frame: x across its face, y up, z outwards from the
 // ring. The twelve stand at 15 + 30k degrees, so mirroring about both axes, the diagonal and the
 // 30 degree line brings every point into the cell of the one at 15 degrees; the cells are exact
@@ -313,6 +325,22 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
             break;
         t += min(pillar, ball + 0.01);
     }
+    // Within the ball but outside the inner parts' reach only the outer frame is looked at.
+    for (int i = 0; i < 24; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float d = min(SculptureOuter(p), Pillars(p));
+        vec3 fromCentre = p - sculptureCentre;
+        if (dot(fromCentre, fromCentre) < 1.3 * 1.3 || d < tolerance * (1.0 + t))
+            break;
+        t += max(d, 0.001 * t);
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        done = t > limit;
+        if (done || leaving)
+            break;
+    }
     for (int i = 0; i < 40; ++i)
     {
         if (done)
@@ -366,7 +394,7 @@ float Shadow(vec3 origin, vec3 direction, float reach)
             break;
         t += clamp(min(pillar, ball + 0.01), 0.05, 2.5);
     }
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 10; ++i)
     {
         if (done)
             break;
@@ -656,7 +684,7 @@ void main()
     float bouncePart;
     float bounceGap;
     float bounceLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(lit, mirrored)) : 0.0;
-    float bounce = March(lit, mirrored, bounceLimit, 0.01, bouncePart, bounceGap);
+    float bounce = March(lit, mirrored, bounceLimit, 0.03, bouncePart, bounceGap);
     vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), bouncePart);
     world = bounce > 0.0 ? mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce)) : world;
 
