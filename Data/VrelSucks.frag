@@ -678,7 +678,8 @@ void main()
     // What the gloss mirrors: sky above the horizon, dark floor below; on the floor, the
     // sculpture and the monoliths too, fading with the distance the image travels.
     vec3 mirrored = reflect(direction, normal);
-    vec3 sky = Background(onSky ? direction : mirrored);
+    // Once the core alone lights the stage, the sky darkens around it too.
+    vec3 sky = Background(onSky ? direction : mirrored) * (1.0 - 0.45 * lantern);
     vec3 haze = Haze(direction);
     vec3 world = mix(haze * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
     float bouncePart;

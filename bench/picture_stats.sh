@@ -52,8 +52,9 @@ for section in $sections; do
     range=${section#*:}
     at=$(moments "${range%%:*}" "${range#*:}")
     count=$(echo "$at" | wc -w)
-    (cd "$scratch/baseline" && "$capture" $at --out "$scratch/$name-baseline" >/dev/null)
-    "$capture" $at --out "$scratch/$name-today" >/dev/null
+    (cd "$scratch/baseline" && "$capture" $at --out "$scratch/$name-baseline" >/dev/null 2>"$scratch/log") ||
+        { cat "$scratch/log" >&2; exit 1; }
+    "$capture" $at --out "$scratch/$name-today" >/dev/null 2>"$scratch/log" || { cat "$scratch/log" >&2; exit 1; }
     printf '%-12s %6d | %s  | %s\n' "$name" $((count / 2)) "$(measure "$scratch/$name-baseline")" "$(measure "$scratch/$name-today")"
 done
 echo "p10: 10th percentile of luma per frame (median, lowest, highest over the frames); sat: mean saturation"
