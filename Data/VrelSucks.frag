@@ -61,7 +61,6 @@ float floorHeight;
 float coreRadius;
 float corePulse;
 float kick;
-float solidScale;
 float holeRadius;
 float lantern;        // 0 stage light, 1 the core alone lights the scene
 float vividness;      // saturation of the whole picture
@@ -147,17 +146,29 @@ vec3 Haze(vec3 direction)
 
 // ---------------------------------------------------------------- shapes
 
-vec3 SculptureSpace(vec3 p)
+// `stretch` is how much the twist steepens distances around p: a point r from the axis moves
+// r x the turn per unit of height, so distances shrink by 1 / sqrt(1 + (r x turn rate)^2). Taken
+// where the ray is, with half a unit of room, rather than at the rim of the whole sculpture.
+vec3 SculptureSpace(vec3 p, out float stretch)
 {
     p -= sculptureCentre;
     // The twist turns each height by 2 atan(y x twist / 2): a rotation from one division, where
     // a sine and a cosine per look would cost more than the rest of the shape.
     float h = 0.5 * p.y * twist;
-    vec2 turn = vec2(1.0 - h * h, 2.0 * h) / (1.0 + h * h);
+    float across = 1.0 / (1.0 + h * h);
+    vec2 turn = vec2(1.0 - h * h, 2.0 * h) * across;
+    float rate = twist * across;
+    stretch = inversesqrt(1.0 + (dot(p.xz, p.xz) + 0.5) * rate * rate);
     p.xz = mat2(turn.x, -turn.y, turn.y, turn.x) * p.xz;
     p.xz = spin * p.xz;
     p.yz = tilt * p.yz;
     return p;
+}
+
+vec3 SculptureSpace(vec3 p)
+{
+    float stretch;
+    return SculptureSpace(p, stretch);
 }
 
 float SlashField(vec3 q)
@@ -171,7 +182,8 @@ float SlashField(vec3 q)
 // lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core.
 float SculptureShell(vec3 p, out float core, out float part)
 {
-    vec3 q = SculptureSpace(p);
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
 
     float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
     // Round holes drilled along all three axes, a row of them through every bar.
@@ -192,19 +204,21 @@ float SculptureShell(vec3 p, out float core, out float part)
     float d = min(outer, min(inner, ring));
     part = outer <= d ? 0.0 : (inner <= d ? 1.0 : 2.0);
     part = core < d ? 3.0 : part;
-    return d;
+    core *= stretch;
+    return d * stretch;
 }
 
 // The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
 // within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball.
 float SculptureOuter(vec3 p)
 {
-    vec3 q = SculptureSpace(p);
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
     float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
     vec3 cell = mod(q + 0.25, 0.5) - 0.25;
     float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
     outer = max(max(outer, -holes), -SlashField(q));
-    return min(outer, length(q) - 1.12) * solidScale;
+    return min(outer, length(q) - 1.12) * stretch;
 }
 
 // The monolith nearest to p, in its own frame: x across its face, y up, z outwards from the
@@ -246,7 +260,7 @@ float Solid(vec3 p, out float part)
 {
     float core;
     float sculpture = SculptureShell(p, core, part);
-    sculpture = min(sculpture, core) * solidScale;
+    sculpture = min(sculpture, core);
     float pillar = Pillars(p);
     part = pillar < sculpture ? 4.0 : part;
     return min(sculpture, pillar);
@@ -258,12 +272,18 @@ float Solid(vec3 p)
     return Solid(p, part);
 }
 
-// What throws shadows: all but the glowing core.
+// What throws shadows: the outer frame and the monoliths. The glowing core is the lantern and
+// casts none; the inner frame and ring mostly stand in the outer frame's shadow, or, for the
+// lantern, inside the cage its light leaves from.
 float Caster(vec3 p)
 {
-    float core;
-    float part;
-    return min(SculptureShell(p, core, part) * solidScale, Pillars(p));
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    outer = max(max(outer, -holes), -SlashField(q));
+    return min(outer * stretch, Pillars(p));
 }
 
 float Scene(vec3 p)
@@ -373,6 +393,41 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
     return hit;
 }
 
+// The floor's mirror image: what of the monoliths stands before the sculpture's ball, and the
+// sculpture itself; what lies beyond it is too far and too dim in a glossy floor to look for.
+float MirrorMarch(vec3 origin, vec3 direction, float limit, out float part)
+{
+    float t = 0.0;
+    float hit = -1.0;
+    part = 4.0;
+    bool done = false;
+    for (int i = 0; i < 24; ++i)
+    {
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        float ball = length(p - sculptureCentre) - sculptureBall;
+        hit = pillar < 0.03 * (1.0 + t) ? t : -1.0;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done || ball < 0.02)
+            break;
+        t += min(pillar, ball + 0.01);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float d = Solid(p, part);
+        hit = d < 0.03 * (1.0 + t) ? t : -1.0;
+        t += max(d, 0.004 * t);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        if (hit >= 0.0 || t > limit || leaving)
+            break;
+    }
+    return hit;
+}
+
 // Soft shadow towards a light `reach` away; the penumbra widens with the distance to the caster.
 // Like the march, it crosses the open stage against the monoliths and the sculpture's ball and
 // looks at the sculpture only inside the ball; past it, nothing that matters stands in the way.
@@ -413,8 +468,10 @@ float Shadow(vec3 origin, vec3 direction, float reach)
 
 float Occlusion(vec3 p, vec3 n)
 {
-    // One look a third of a unit out: how much of that stands inside something.
-    float shade = 0.9 * max(0.3 - Scene(p + n * 0.3), 0.0);
+    // One look a third of a unit out: how much of that stands inside something (the outer frame,
+    // a monolith or the floor; the inner parts are all but hidden in the frame).
+    vec3 q = p + n * 0.3;
+    float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
     // Some occlusion always, for contact; AoFactor deepens it.
     return clamp(1.0 - shade * (1.1 + 3.0 * AoFactor), 0.0, 1.0);
 }
@@ -620,7 +677,6 @@ void SetUp()
     twist = innerTurnZ.w;
     floorHeight = shape.x;
     coreRadius = shape.y;
-    solidScale = shape.z;
     holeRadius = shape.w;
     burst = beat.x;
     lantern = beat.y;
@@ -683,9 +739,8 @@ void main()
     vec3 haze = Haze(direction);
     vec3 world = mix(haze * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
     float bouncePart;
-    float bounceGap;
     float bounceLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(lit, mirrored)) : 0.0;
-    float bounce = March(lit, mirrored, bounceLimit, 0.03, bouncePart, bounceGap);
+    float bounce = MirrorMarch(lit, mirrored, bounceLimit, bouncePart);
     vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), bouncePart);
     world = bounce > 0.0 ? mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce)) : world;
 

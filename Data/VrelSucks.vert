@@ -21,7 +21,7 @@ varying vec4 turns;         // spin (cos, sin), tilt (cos, sin)
 varying vec4 innerTurnX;    // the inner frame's turn, first column; w the ring's cos
 varying vec4 innerTurnY;    // second column; w the ring's sin
 varying vec4 innerTurnZ;    // third column; w the twist per unit of height
-varying vec4 shape;         // floor height, core radius, distance scale, hole radius
+varying vec4 shape;         // floor height, core radius, (unused), hole radius
 varying vec4 beat;          // burst, lantern, kick, core pulse
 varying vec4 horizonGlow;   // horizon colour; w vividness
 varying vec4 zenithGlow;    // zenith colour; w toe
@@ -70,7 +70,7 @@ void main()
     // Bars stand half a hole's pitch apart, so the holes stay on their middle lines; they jump out
     // a little further on the beat.
     beat = vec4(lantern * (0.5 + 0.06 * kick), lantern, kick, corePulse);
-    shape = vec4(-1.9 - PlaneDistance * 2.0, 0.3 + 0.03 * corePulse + 0.06 * lantern, 1.0 / (1.0 + 0.8 * abs(RotationMix)),
+    shape = vec4(-1.9 - PlaneDistance * 2.0, 0.3 + 0.03 * corePulse + 0.06 * lantern, 0.0,
                  0.15 * clamp(Cutouts, 0.0, 1.0) + 0.03 * lantern);
 
     // While the cuts glow the stage light goes down and the colours deepen, so the cuts, the core
