@@ -382,5 +382,15 @@ namespace
             EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
             EXPECT_EQ(FilesIn(dir), before);
         }
+
+        // A machine without the production's typeface: named, and nothing drawn in a stand-in face.
+        std::ofstream(dir / "no-fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        {
+            const std::set<std::string> withConfig = FilesIn(dir);
+            const ProgramRun run = RunProgram("FONTCONFIG_FILE=no-fonts.conf '" + imagesTool + "' --out out", dir.string());
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_NE(run.err.find("fonts-mathjax"), std::string::npos) << run.err;
+            EXPECT_EQ(FilesIn(dir), withConfig);
+        }
     }
 } // namespace
