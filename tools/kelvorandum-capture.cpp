@@ -2,8 +2,11 @@
 // machine's speed, to a PNG sequence or an H.264 video with the music. The clock is the
 // music player's own position, paused and moved frame by frame, and every frame goes
 // through the demo's own Demo and effect code.
-// Exit codes: 0 done; 1 the demo failed (its report is on stderr); 2 bad options or an
-// output that cannot be written (nothing half-written is left behind).
+// --check-flashes runs the photosensitivity check over the captured frames, with or without
+// an output, and prints its verdict on stdout.
+// Exit codes: 0 done; 1 the demo failed (its report is on stderr) or the frames failed the
+// flash check; 2 bad options or an output that cannot be written (nothing half-written is
+// left behind).
 
 #include <SDL.h>
 
@@ -26,6 +29,7 @@
 #pragma GCC diagnostic pop
 
 #include "Demo.h"
+#include "FlashCheck.h"
 #include "GL.h"
 #include "Main.h"
 #include "RenderTarget.h"
@@ -38,6 +42,7 @@ namespace
 {
     const char* const usage =
         "Usage: kelvorandum-capture [options] --out DIR|FILE.mp4\n"
+        "       kelvorandum-capture [options] --check-flashes [--out DIR|FILE.mp4]\n"
         "Renders Kelvorandum frame by frame, headless, exactly as the demo shows it.\n"
         "Run it from the repository root (it reads Data/ like the demo).\n"
         "\n"
@@ -48,11 +53,15 @@ namespace
         "  --to S           end of the range in seconds (not captured), default 65\n"
         "  --at S           capture only this moment; repeat for several (PNG output only)\n"
         "  --window         capture the letterboxed 1024 x 768 window instead of the 1280 x 720 frame\n"
+        "  --check-flashes  check the captured range for flashes that photosensitive viewers must not\n"
+        "                   see (more than three in a second, general or red); prints each failing\n"
+        "                   window and exits 1 on failure; --out is then optional\n"
         "  --help           show this text\n"
         "\n"
         "Examples:\n"
         "  build/kelvorandum-capture --out kelvorandum.mp4\n"
-        "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n";
+        "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n"
+        "  build/kelvorandum-capture --fps 60 --check-flashes\n";
 
     constexpr int badUsage = 2;
 
@@ -64,6 +73,7 @@ namespace
         double to = Demo::endTime;
         std::vector<double> moments;
         bool window = false;
+        bool checkFlashes = false;
         std::string out;
         bool video = false;
     };
@@ -134,6 +144,11 @@ namespace
                 options.window = true;
                 continue;
             }
+            if (option == "--check-flashes")
+            {
+                options.checkFlashes = true;
+                continue;
+            }
             if (option != "--fps" && option != "--from" && option != "--to" && option != "--at" && option != "--out")
                 Fail("unknown option '" + option + "' (see --help)");
             if (i + 1 >= argc)
@@ -156,8 +171,11 @@ namespace
             else
                 options.moments.push_back(seconds);
         }
-        if (options.out.empty())
+        if (options.out.empty() && !options.checkFlashes)
             Fail("--out DIR or --out FILE.mp4 is required (see --help)");
+        // Flashes are counted over a run of frames; separate stills have no rate.
+        if (options.checkFlashes && !options.moments.empty())
+            Fail("--check-flashes checks a range of frames (--from, --to), not --at stills");
         options.video = EndsWith(options.out, ".mp4");
         if (options.video && !options.moments.empty())
             Fail("--at captures stills: write them to a directory, not to a video");
@@ -218,6 +236,8 @@ namespace
     // Checks the output before any rendering, so a bad one costs nothing.
     void PrepareOutput(const Options& options)
     {
+        if (options.out.empty())
+            return;
         if (options.video)
         {
             if (!FindOnPath("ffmpeg"))
@@ -413,6 +433,9 @@ namespace
         std::unique_ptr<VideoEncoder> encoder;
         if (options.video)
             encoder = std::make_unique<VideoEncoder>(options, width, height, duration);
+        std::unique_ptr<FlashCheck> flashes;
+        if (options.checkFlashes)
+            flashes = std::make_unique<FlashCheck>(width, height, 4);
         Progress progress(moments.size());
         int result = 0;
         for (size_t i = 0; i < moments.size() && result == 0; ++i)
@@ -430,8 +453,11 @@ namespace
                 break;
             ReadFrame(options.window, pixels, width, height);
             window.Update();
-            bool written = encoder != nullptr ? encoder->Write(pixels)
-                                              : WritePng(FrameName(options.out, i), pixels, width, height);
+            if (flashes != nullptr)
+                flashes->AddFrame(pixels.data(), moments[i]);
+            bool written = encoder != nullptr  ? encoder->Write(pixels)
+                           : options.out.empty() ? true
+                                                 : WritePng(FrameName(options.out, i), pixels, width, height);
             if (!written)
             {
                 std::fprintf(stderr, "\nkelvorandum-capture: could not write frame %zu to '%s'\n", i,
@@ -448,6 +474,16 @@ namespace
                 std::fprintf(stderr, "kelvorandum-capture: ffmpeg could not make '%s'\n", options.out.c_str());
                 result = badUsage;
             }
+        }
+        // The verdict comes after the output is complete, so a failing range can still be watched.
+        if (flashes != nullptr && result == 0)
+        {
+            if (!flashes->Passed())
+                std::fputs("flash check failed:\n", stdout);
+            std::fputs(flashes->Report().c_str(), stdout);
+            std::fflush(stdout);
+            if (!flashes->Passed())
+                result = MainSettings::errorExit;
         }
         return result;
     }
