@@ -3,6 +3,7 @@
 #include "Bloom.h"
 
 #include "GL.h"
+#include "PassMarker.h"
 #include "Program.h"
 #include "RenderTarget.h"
 #include "Shader.h"
@@ -116,6 +117,7 @@ void Bloom::Blur()
         source = self->downsampleTargets[i];
     }
 
+    PassMarker::Mark("bloom blur");
     self->blurProgram->Use();
     self->blurProgram->SetUniform("Tex", 0);
     self->blurProgram->SetUniform("Delta", 1.0f);

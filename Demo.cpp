@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "Bloom.h"
+#include "DemoTracks.h"
 #include "GL.h"
 #include "PerkProc.h"
 #include "Sync.h"
@@ -29,7 +30,7 @@ Demo::Demo()
 {
     Sync& sync = Sync::Instance();
     sync.audio = &audio;
-    sync.rowRate = 56.0 / 3.0;
+    sync.rowRate = DemoTracks::rowsPerSecond;
 
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -62,7 +63,7 @@ bool Demo::Update()
     if (seconds >= endTime)
         return false;
 
-    effects[EffectIndex(Sync::GetValue("Part"))]->Render(seconds);
+    effects[EffectIndex(Sync::GetValue(DemoTracks::part))]->Render(seconds);
     glFlush();
 
     GLenum error = glGetError();

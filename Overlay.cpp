@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "DemoTracks.h"
 #include "GL.h"
 #include "Sync.h"
 #include "Texture.h"
@@ -16,9 +17,11 @@ const char* const overlayFiles[overlayCount] = {
 };
 
 const char* const overlayFadeTracks[overlayCount] = {
-    "Morvane Fade", "T0mbel Fade", "Pell00r Fade", "Not Fade",       "0ptimize Fade", "At Fade",
-    "Function Fade", "Tjue Fade",  "Fucking Fade", "Tolv Fade",      "Kel Fade",      "Vor Fade",
-    "An Fade",       "Dum Fade",   "Butterfly Fade", "End Logo Fade", "Lame Fade",
+    DemoTracks::morvaneFade,   DemoTracks::t0mbelFade,  DemoTracks::pell00rFade,  DemoTracks::notFade,
+    DemoTracks::optimizeFade,  DemoTracks::atFade,      DemoTracks::functionFade, DemoTracks::tjueFade,
+    DemoTracks::fuckingFade,   DemoTracks::tolvFade,    DemoTracks::kelFade,      DemoTracks::vorFade,
+    DemoTracks::anFade,        DemoTracks::dumFade,     DemoTracks::butterflyFade, DemoTracks::endLogoFade,
+    DemoTracks::lameFade,
 };
 
 void DrawOverlay(const Texture& texture, float opacity)

@@ -2,6 +2,7 @@
 // frame sets seven uniforms and draws one full-screen rectangle.
 #include "PerkProc.h"
 
+#include "DemoTracks.h"
 #include "GL.h"
 #include "Program.h"
 #include "RenderTarget.h"
@@ -49,10 +50,10 @@ void PerkProc::Release()
 void PerkProc::Apply(float mix)
 {
     float time = static_cast<float>(Sync::GetTime());
-    float distortion = Sync::GetValue("Distortion");
-    float distortion2 = Sync::GetValue("Distortion2");
-    float flash = Sync::GetValue("Flash");
-    float invert = Sync::GetValue("Invert");
+    float distortion = Sync::GetValue(DemoTracks::distortion);
+    float distortion2 = Sync::GetValue(DemoTracks::distortion2);
+    float flash = Sync::GetValue(DemoTracks::flash);
+    float invert = Sync::GetValue(DemoTracks::invert);
     Draw(time, distortion, distortion2, flash, mix, invert);
 }
 

@@ -4,8 +4,10 @@
 
 #include "Bloom.h"
 #include "CubeTexture.h"
+#include "DemoTracks.h"
 #include "GL.h"
 #include "Matrix4.h"
+#include "PassMarker.h"
 #include "PerkProc.h"
 #include "Program.h"
 #include "RenderTarget.h"
@@ -87,39 +89,41 @@ void VrelSucks::Render(double seconds)
 {
     // Tracks are read in this order: yaw, pitch, roll, then the offset from z to x, then distance.
     Eye eye;
-    eye.yaw = Sync::GetValue("EyeYaw");
-    eye.pitch = Sync::GetValue("EyePitch");
-    eye.roll = Sync::GetValue("EyeRoll");
-    eye.offsetZ = Sync::GetValue("EyeOffsetZ");
-    eye.offsetY = Sync::GetValue("EyeOffsetY");
-    eye.offsetX = Sync::GetValue("EyeOffsetX");
-    eye.distance = Sync::GetValue("EyeDistance");
+    eye.yaw = Sync::GetValue(DemoTracks::eyeYaw);
+    eye.pitch = Sync::GetValue(DemoTracks::eyePitch);
+    eye.roll = Sync::GetValue(DemoTracks::eyeRoll);
+    eye.offsetZ = Sync::GetValue(DemoTracks::eyeOffsetZ);
+    eye.offsetY = Sync::GetValue(DemoTracks::eyeOffsetY);
+    eye.offsetX = Sync::GetValue(DemoTracks::eyeOffsetX);
+    eye.distance = Sync::GetValue(DemoTracks::eyeDistance);
     Matrix4 viewRotation;
     Matrix4 view;
     CameraMatrices(eye, viewRotation, view);
 
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
+    PassMarker::Mark("scene");
     sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
     program->Use();
     glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
     program->SetUniform("Time", static_cast<float>(seconds));
-    program->SetUniform("RotationTime", Sync::GetValue("Rotation Time"));
+    program->SetUniform("RotationTime", Sync::GetValue(DemoTracks::rotationTime));
     program->SetUniform("View", view.Data());
     program->SetUniform("ViewRotation", viewRotation.Data());
     program->SetUniform("SkyboxTex", 0);
-    program->SetUniform("SkyboxMix", Sync::GetValue("Skybox Mix"));
-    program->SetUniform("Color", Sync::GetValue("Color"));
-    program->SetUniform("AoFactor", Sync::GetValue("Ao Factor"));
-    program->SetUniform("Cutouts", Sync::GetValue("Cutouts"));
-    program->SetUniform("Slashes", Sync::GetValue("Slashes"));
-    program->SetUniform("PlaneDistance", Sync::GetValue("Plane Distance"));
-    program->SetUniform("RotationMix", Sync::GetValue("Rotation Mix"));
+    program->SetUniform("SkyboxMix", Sync::GetValue(DemoTracks::skyboxMix));
+    program->SetUniform("Color", Sync::GetValue(DemoTracks::color));
+    program->SetUniform("AoFactor", Sync::GetValue(DemoTracks::aoFactor));
+    program->SetUniform("Cutouts", Sync::GetValue(DemoTracks::cutouts));
+    program->SetUniform("Slashes", Sync::GetValue(DemoTracks::slashes));
+    program->SetUniform("PlaneDistance", Sync::GetValue(DemoTracks::planeDistance));
+    program->SetUniform("RotationMix", Sync::GetValue(DemoTracks::rotationMix));
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
 
     // Copy, stretching the kept region over PerkProc's full frame.
+    PassMarker::Mark("copy");
     PerkProc* perkProc = PerkProc::Instance();
     perkProc->target->Bind();
     glViewport(0, 0, 1280, 720);
@@ -132,20 +136,26 @@ void VrelSucks::Render(double seconds)
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
 
+    PassMarker::Mark("overlays");
     DrawOverlays(overlays);
 
+    PassMarker::Mark("PerkProc");
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
-    PerkProc::Apply(Sync::GetValue("PerkProc Mix"));
+    PerkProc::Apply(Sync::GetValue(DemoTracks::perkProcMix));
+    PassMarker::Mark("bloom reduce");
     Bloom::Blur();
+    PassMarker::Mark("bloom mix");
     finalTarget->Bind();
     glViewport(0, 0, 1280, 720);
-    float dry = Sync::GetValue("Bloom Dry");
-    float wet = Sync::GetValue("Bloom Wet");
+    float dry = Sync::GetValue(DemoTracks::bloomDry);
+    float wet = Sync::GetValue(DemoTracks::bloomWet);
     Bloom::Mix(wet, dry);
 
+    PassMarker::Mark("present");
     Present();
+    PassMarker::Mark(nullptr);
 }
 
 void VrelSucks::Present()
@@ -194,8 +204,10 @@ void VrelSucks::WarmUp()
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_2D, 0);
     Program::Unuse();
-    // An overlay at no opacity: the blending path, without the flicker's random draw.
+    // An overlay at no opacity: the blending path, without the flicker's random draw. The
+    // current colour goes back to the context's initial one, as a frame would find it.
     DrawOverlay(*overlays[0], 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();

@@ -90,4 +90,8 @@ CubeTexture::CubeTexture(const Zemb::String& path)
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    Register(path, [](Texture& self, const Zemb::String& file) {
+        CubeTexture successor(file);
+        static_cast<CubeTexture&>(self).Adopt(successor);
+    });
 }

@@ -29,7 +29,10 @@ double PlaybackClock::Running(double now) const
 {
     if (paused)
         return anchorMs;
-    return anchorMs + std::max(0.0, now - anchorTime) * 1000.0 * speed;
+    // Never more than a device buffer past what the device was given: when the audio thread
+    // stalls, the sound stops, and so does the clock.
+    double given = originMs + (static_cast<double>(handedFrames) + heldFrames) * 1000.0 / rate;
+    return std::min(anchorMs + std::max(0.0, now - anchorTime) * 1000.0 * speed, std::max(given, anchorMs));
 }
 
 void PlaybackClock::Seek(double ms, double now)

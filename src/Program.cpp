@@ -2,9 +2,19 @@
 // left to the end of the program, as the failure ends the program anyway.
 #include "Program.h"
 
+#include "AssetRegistry.h"
 #include "GLContext.h"
 #include "Shader.h"
 #include "Zemb/Exception.h"
+
+namespace
+{
+    std::string PathText(const Shader& shader)
+    {
+        const char* text = shader.GetPath().CStr();
+        return text != nullptr ? text : "";
+    }
+}
 
 Program::Program(Shader* vertexShader, Shader* fragmentShader)
     : id(0), vertexShader(nullptr), fragmentShader(nullptr)
@@ -22,7 +32,10 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
     GLint status = GL_FALSE;
     glGetProgramiv(id, GL_LINK_STATUS, &status);
     if (status == GL_TRUE)
+    {
+        AssetRegistry::Add(this, {PathText(*vertexShader), PathText(*fragmentShader)}, [this] { Rebuild(); });
         return;
+    }
 
     GLchar log[4096] = {};
     glGetProgramInfoLog(id, sizeof(log), nullptr, log);
@@ -31,10 +44,24 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
 
 Program::~Program()
 {
+    AssetRegistry::Remove(this);
     if (!GLContextIsCurrent())
         return;
     glUseProgram(0);
     glDeleteProgram(id);
+}
+
+void Program::Rebuild()
+{
+    Shader vertex(vertexShader->GetPath(), vertexShader->GetType());
+    Shader fragment(fragmentShader->GetPath(), fragmentShader->GetType());
+    Program linked(&vertex, &fragment);
+    // The stand-ins leave with the old GL objects and delete them.
+    vertexShader->Swap(vertex);
+    fragmentShader->Swap(fragment);
+    GLuint old = id;
+    id = linked.id;
+    linked.id = old;
 }
 
 void Program::Use()

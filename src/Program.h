@@ -26,6 +26,11 @@ public:
     // A 4 x 4 matrix of 16 floats, column-major as GL expects.
     void SetUniform(const char* name, const float matrix[16]);
 
+    // Compiles both shaders again from their files and links them; only when that works
+    // do the new program and shaders replace the old ones, which are released. Otherwise
+    // throws like the constructor and this program stays as it was.
+    void Rebuild();
+
     GLuint GetId() const { return id; }
     Shader* GetVertexShader() const { return vertexShader; }
     Shader* GetFragmentShader() const { return fragmentShader; }

@@ -6,7 +6,7 @@
 #include "GLContext.h"
 #include "Zemb/Exception.h"
 
-Shader::Shader(const Zemb::String& path, GLenum type) : id(0), type(type)
+Shader::Shader(const Zemb::String& path, GLenum type) : id(0), type(type), path(path)
 {
     // Checked before the file is read, so a wrong type is reported as such even for a missing file.
     if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER)
@@ -26,6 +26,13 @@ Shader::Shader(const Zemb::String& path, GLenum type) : id(0), type(type)
     GLchar log[4096] = {};
     glGetShaderInfoLog(id, sizeof(log), nullptr, log);
     ZEMB_THROW(Zemb::String("Shader compile failed:\n") + log);
+}
+
+void Shader::Swap(Shader& other)
+{
+    GLuint mine = id;
+    id = other.id;
+    other.id = mine;
 }
 
 Shader::~Shader()

@@ -18,8 +18,14 @@ public:
 
     GLuint GetId() const { return id; }
     GLenum GetType() const { return type; }
+    const Zemb::String& GetPath() const { return path; }
+
+    // Takes the other shader's GL object and gives it this one's, for a rebuild that
+    // replaces a shader only once its successor compiled.
+    void Swap(Shader& other);
 
 private:
     GLuint id;
     GLenum type;
+    Zemb::String path;
 };

@@ -18,6 +18,7 @@ namespace
 }
 
 uint32_t (*Sync::ticks)() = &SdlTicks;
+void (*Sync::valueRead)(const char* trackName, float value) = nullptr;
 SyncDevice* (*Sync::createDevice)(const char* base) = &SyncDevice::Create;
 
 Sync::Sync() : audio(nullptr), start(ticks()), device(createDevice("Data/")), rowRate(0.0)
@@ -51,5 +52,8 @@ float Sync::GetValue(const char* trackName)
     MusicChannel* channel = sync.audio->GetChannel();
     double seconds = channel != nullptr ? channel->GetPosition() / 1000.0 : 0.0;
     double row = sync.rowRate * seconds;
-    return sync.device->GetTrack(trackName)->GetValueAt(row);
+    float value = sync.device->GetTrack(trackName)->GetValueAt(row);
+    if (valueRead != nullptr)
+        valueRead(trackName, value);
+    return value;
 }

@@ -28,6 +28,9 @@ public:
 
     // The millisecond timer (SDL's tick count by default); tests put a stand-in here.
     static uint32_t (*ticks)();
+    // Told of every value GetValue answers with, in the order asked; null unless a host (the
+    // studio's value list) listens.
+    static void (*valueRead)(const char* trackName, float value);
     // How the device is made (SyncDevice::Create by default); tests put a failing one here.
     static SyncDevice* (*createDevice)(const char* base);
 

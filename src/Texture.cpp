@@ -6,6 +6,7 @@
 
 #include "Texture.h"
 
+#include "AssetRegistry.h"
 #include "GLContext.h"
 #include "Zemb/Exception.h"
 
@@ -25,6 +26,10 @@ Texture::Texture(const Zemb::String& path) : id(0), width(0), height(0)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
+    Register(path, [](Texture& self, const Zemb::String& file) {
+        Texture successor(file);
+        self.Adopt(successor);
+    });
 }
 
 Texture::Texture(int width, int height) : id(0), width(width), height(height)
@@ -39,6 +44,22 @@ Texture::Texture(int width, int height) : id(0), width(width), height(height)
 
 Texture::~Texture()
 {
+    AssetRegistry::Remove(this);
     if (GLContextIsCurrent())
         glDeleteTextures(1, &id);
+}
+
+void Texture::Adopt(Texture& successor)
+{
+    GLuint mine = id;
+    id = successor.id;
+    successor.id = mine;
+    width = successor.width;
+    height = successor.height;
+}
+
+void Texture::Register(const Zemb::String& file, void (*remake)(Texture& self, const Zemb::String& file))
+{
+    path = file;
+    AssetRegistry::Add(this, {file.CStr() != nullptr ? file.CStr() : ""}, [this, file, remake] { remake(*this, file); });
 }

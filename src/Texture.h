@@ -17,6 +17,8 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     GLuint GetId() const { return id; }
+    // The image file it was decoded from; empty for plain storage.
+    const Zemb::String& GetPath() const { return path; }
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
 
@@ -24,7 +26,14 @@ protected:
     // The start of a CubeTexture: no GL texture yet, so a failure before one exists deletes nothing.
     Texture();
 
+    // Takes the GL texture and size of a successor made from the same file; the successor
+    // leaves with the old texture and deletes it.
+    void Adopt(Texture& successor);
+    // Puts the texture on the asset registry under its path, rebuilt by remake.
+    void Register(const Zemb::String& file, void (*remake)(Texture& self, const Zemb::String& file));
+
     GLuint id;
     int width;
     int height;
+    Zemb::String path;
 };

@@ -111,3 +111,12 @@ SyncTrack* SyncDevice::GetTrack(const char* name)
         track->Load(path);
     return track;
 }
+
+bool SyncDevice::ReplaceKeys(const char* name, const TrackKey* newKeys, std::int32_t count)
+{
+    SyncTrack* track = GetTrack(name);
+    // The shared empty track answers for failures; it must stay empty.
+    if (track == &emptyTrack)
+        return false;
+    return track->SetKeys(newKeys, count);
+}

@@ -3,7 +3,11 @@
 // ends (Destroy exists for tests and tools). No exceptions: failures are return values or empty tracks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// The largest track file a track reads: about 1.9 million keys, far beyond any choreography.
+constexpr std::size_t maxTrackFileBytes = std::size_t(16) << 20;
 
 // How a value moves from one key to the next. Stored as read from the file: numbers other than these
 // four are kept and evaluate to 0 between their key and the next.
@@ -28,13 +32,18 @@ struct SyncTrack
     TrackKey* keys;  // owned; null when no key was read
     std::int32_t keyCount;
 
-    // Reads the track file at path into this track: 0 when the file was opened, 1 when it could not be
-    // (the track is then left untouched). A damaged file keeps only the keys read completely.
+    // Reads the track file at path into this track: 0 when the file was read, 1 when it could not be:
+    // missing, unreadable, not a regular file or above maxTrackFileBytes (the track is then left
+    // untouched). A damaged file keeps only the keys read completely.
     int Load(const char* path);
     // Index of the last key whose row is at or before row; -1 before the first key or without keys.
     int FindKey(int row) const;
     // The track's value at a fractional row; 0 for a track without keys.
     float GetValueAt(double row) const;
+    // Replaces every key with a copy of count keys (rows ascending); none clears the track. False,
+    // with the old keys kept, when memory for the copy cannot be had. The player never calls it:
+    // hosts that edit or reload tracks while the demo runs do.
+    bool SetKeys(const TrackKey* newKeys, std::int32_t count);
 
     // A track owns its name and keys: copies would share them.
     SyncTrack(const SyncTrack&) = delete;
@@ -57,6 +66,9 @@ struct SyncDevice
     // The track named name, created and loaded from <base>_<name>.track on its first request only.
     // Never null: without memory it answers with a shared empty track that is not kept.
     SyncTrack* GetTrack(const char* name);
+    // The keys of the named track replaced by a copy of these, the track made first if it never was
+    // requested (so a later request does not read its file over them). False without memory.
+    bool ReplaceKeys(const char* name, const TrackKey* newKeys, std::int32_t count);
 
     SyncDevice(const SyncDevice&) = delete;
     SyncDevice& operator=(const SyncDevice&) = delete;

@@ -1,103 +1,37 @@
 // A track's keys: read from its binary file once, then evaluated at fractional rows.
 // The key array is a plain heap block owned by the track. Damaged files never fail: the track keeps
-// the keys that were read completely; a file that cannot be opened leaves the track without keys.
+// the keys that were read completely; a file that cannot be read (missing, not a regular file, or
+// above maxTrackFileBytes) leaves the track as it was.
 #include "SyncDevice.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "RegularFile.h"
 
 namespace
 {
-    const long countSize = 4;
-    const long keySize = 9;  // row, value and type, packed without padding
-    // Capacity to start from when the file's length is unknown (a pipe, say); grows while keys arrive.
-    const std::int32_t unknownLengthCapacity = 256;
+    const std::size_t countSize = 4;
+    const std::size_t keySize = 9;  // row, value and type, packed without padding
 
-    bool ReadInt32(std::FILE* file, std::int32_t& out)
+    std::int32_t Int32At(const unsigned char* bytes)
     {
-        unsigned char bytes[4];
-        if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes)
-            return false;
         std::uint32_t bits = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
                              std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
-        out = std::int32_t(bits);
-        return true;
+        return std::int32_t(bits);
     }
 
-    bool ReadFloat(std::FILE* file, float& out)
+    TrackKey KeyAt(const unsigned char* bytes)
     {
-        std::int32_t bits;
-        if (!ReadInt32(file, bits))
-            return false;
+        TrackKey key;
+        key.row = Int32At(bytes);
+        std::int32_t bits = Int32At(bytes + 4);
         static_assert(sizeof(float) == sizeof bits, "track values are 32-bit floats");
-        std::memcpy(&out, &bits, sizeof out);
-        return true;
-    }
-
-    bool ReadKey(std::FILE* file, TrackKey& key)
-    {
-        std::int32_t row;
-        float value;
-        signed char type;
-        if (!ReadInt32(file, row) || !ReadFloat(file, value) || std::fread(&type, 1, 1, file) != 1)
-            return false;
-        key.row = row;
-        key.value = value;
-        key.type = KeyType(type);  // sign-extended: 0x80 and above are negative types
-        return true;
-    }
-
-    // How many keys the rest of the file can hold, or -1 when its length cannot be learnt.
-    long KeysLeftInFile(std::FILE* file)
-    {
-        long here = std::ftell(file);
-        if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-            return -1;
-        long end = std::ftell(file);
-        if (std::fseek(file, here, SEEK_SET) != 0 || end < here)
-            return -1;
-        return (end - here) / keySize;
-    }
-
-    // The keys announced by count, as many as the file really holds; null with none read.
-    TrackKey* ReadKeys(std::FILE* file, std::int32_t count, std::int32_t& read)
-    {
-        read = 0;
-        long room = KeysLeftInFile(file);
-        std::int32_t capacity = count;
-        if (room < 0)
-            capacity = count < unknownLengthCapacity ? count : unknownLengthCapacity;
-        else if (room < capacity)
-            capacity = std::int32_t(room);
-        if (capacity <= 0)
-            return nullptr;
-
-        TrackKey* keys = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * std::size_t(capacity)));
-        if (keys == nullptr)
-            return nullptr;
-        while (read < count)
-        {
-            if (read == capacity)
-            {
-                std::int32_t grown = capacity <= count - capacity ? capacity * 2 : count;
-                void* more = std::realloc(keys, sizeof(TrackKey) * std::size_t(grown));
-                if (more == nullptr)
-                    break;
-                keys = static_cast<TrackKey*>(more);
-                capacity = grown;
-            }
-            if (!ReadKey(file, keys[read]))
-                break;
-            ++read;
-        }
-        if (read == 0)
-        {
-            std::free(keys);
-            return nullptr;
-        }
-        return keys;
+        std::memcpy(&key.value, &bits, sizeof key.value);
+        key.type = KeyType(static_cast<signed char>(bytes[8]));  // sign-extended: 0x80 and above are negative
+        return key;
     }
 }
 
@@ -105,19 +39,48 @@ int SyncTrack::Load(const char* path)
 {
     if (path == nullptr)
         return 1;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // The whole file at once, bounded: a directory, a FIFO or a device reads like a missing file.
+    std::string bytes;
+    if (!RegularFile::Read(path, maxTrackFileBytes, bytes).Ok())
         return 1;
 
     std::free(keys);
     keys = nullptr;
     keyCount = 0;
 
-    std::int32_t count = 0;
-    if (ReadInt32(file, count) && count > 0)
-        keys = ReadKeys(file, count, keyCount);
-    std::fclose(file);
+    if (bytes.size() < countSize)
+        return 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::int32_t count = Int32At(data);
+    // Only the keys the file holds completely: a count beyond them reserves nothing.
+    std::size_t complete = (bytes.size() - countSize) / keySize;
+    std::size_t wanted = count > 0 ? std::size_t(count) : 0;
+    std::size_t kept = wanted < complete ? wanted : complete;
+    if (kept == 0)
+        return 0;
+    keys = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * kept));
+    if (keys == nullptr)
+        return 0;
+    for (std::size_t k = 0; k < kept; ++k)
+        keys[k] = KeyAt(data + countSize + keySize * k);
+    keyCount = std::int32_t(kept);
     return 0;
+}
+
+bool SyncTrack::SetKeys(const TrackKey* newKeys, std::int32_t count)
+{
+    TrackKey* copy = nullptr;
+    if (count > 0)
+    {
+        copy = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * std::size_t(count)));
+        if (copy == nullptr)
+            return false;
+        std::memcpy(copy, newKeys, sizeof(TrackKey) * std::size_t(count));
+    }
+    std::free(keys);
+    keys = copy;
+    keyCount = count > 0 ? count : 0;
+    return true;
 }
 
 int SyncTrack::FindKey(int row) const

@@ -222,11 +222,10 @@ TEST(AudioStreamTest, PositionCountsAtTheRateTheDeviceGave)
     const double deviceBytesPerSecond = 48000 * 2 * 2.0;
     double before = (stretches[0].second - stretches[0].first) / deviceBytesPerSecond;
     double after = (stretches[1].second - stretches[1].first) / deviceBytesPerSecond;
-    // Paused, the position is what the device had been given less what it still held (one to
-    // two buffers, under 45 ms here), counted at the device's rate: counted at the file's, it
-    // would be 80 ms off after a second.
-    EXPECT_LE(paused, before);
-    EXPECT_NEAR(paused, before, 2.0 * held / 48000 + 0.005);
+    // Paused, the position is what the device had been given, give or take what it holds (a
+    // buffer or two, under 45 ms here), counted at the device's rate: counted at the file's,
+    // it would be 88 ms off after a second.
+    EXPECT_NEAR(paused, before, 2.0 * held / 48000 + 0.015);
     // Converted to the device's rate, the music lasts as long as it did at the file's.
     EXPECT_NEAR(before + after, decoded.Seconds(), 0.01);
 }

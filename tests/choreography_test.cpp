@@ -1,6 +1,7 @@
 // The committed choreography: the track files in Data/ are exactly what kelvorandum-tracks builds
 // from tools/choreography/kelvorandum.tracks, one file for each of the demo's forty tracks, and
 // their keys keep the few rules the demo depends on. Compiles into a scratch folder.
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "SyncDevice.h"
@@ -19,19 +20,10 @@ namespace
     const std::string root = KELVO_SOURCE_DIR;
     const std::string source = root + "/tools/choreography/kelvorandum.tracks";
 
-    // Every track the demo asks for, by its exact name.
-    const char* const trackNames[] = {
-        "Part", "EyeYaw", "EyePitch", "EyeRoll", "EyeOffsetZ", "EyeOffsetY", "EyeOffsetX", "EyeDistance",
-        "Rotation Time", "Skybox Mix", "Color", "Ao Factor", "Cutouts", "Slashes", "Plane Distance",
-        "Rotation Mix", "Morvane Fade", "T0mbel Fade", "Pell00r Fade", "Not Fade", "0ptimize Fade", "At Fade",
-        "Function Fade", "Tjue Fade", "Fucking Fade", "Tolv Fade", "Kel Fade", "Vor Fade", "An Fade", "Dum Fade",
-        "Butterfly Fade", "End Logo Fade", "Lame Fade", "PerkProc Mix", "Bloom Dry", "Bloom Wet", "Distortion",
-        "Distortion2", "Flash", "Invert"};
-
     std::set<std::string> ExpectedFiles()
     {
         std::set<std::string> names;
-        for (const char* name : trackNames)
+        for (const char* name : DemoTracks::all)
             names.insert(std::string("_") + name + ".track");
         return names;
     }
@@ -56,6 +48,7 @@ TEST(Choreography, CommittedTrackFilesAreWhatTheSourceCompilesTo)
     ASSERT_FALSE(scratch.Path().empty());
     ProgramRun run = RunProgram("'" + tool + "' --out '" + scratch.Path().string() + "' '" + source + "'", root);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "the committed source compiles without a warning";
 
     const std::set<std::string> expected = ExpectedFiles();
     ASSERT_EQ(expected.size(), 40u);
@@ -76,7 +69,7 @@ TEST(Choreography, KeysKeepTheRulesTheDemoDependsOn)
 {
     SyncDevice* device = SyncDevice::Create((root + "/Data/").c_str());
     ASSERT_NE(device, nullptr);
-    for (const char* name : trackNames)
+    for (const char* name : DemoTracks::all)
     {
         const SyncTrack* track = device->GetTrack(name);
         ASSERT_GT(track->keyCount, 0) << name;

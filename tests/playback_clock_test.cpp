@@ -82,8 +82,11 @@ TEST(PlaybackClock, NeverRunsBackwardsAndJumpsAfterAFastDevice)
     }
     EXPECT_GT(last, 0.8 * 199 * period * 1000.0 - 150.0);
 
-    // A device that stalls: the clock glides on and never steps back when it comes back late.
+    // A device that stalls: the clock stops a buffer past what it was given, and never steps
+    // back when the device comes back late.
+    double given = 200.0 * buffer / rate * 1000.0;
     double stalled = clock.PositionMs(now + 0.3);
+    EXPECT_LE(stalled, given + period * 1000.0 + 1e-9);
     clock.Handed(buffer, now + 0.3);
     EXPECT_GE(clock.PositionMs(now + 0.3), stalled);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -313,12 +314,25 @@ TEST_F(SyncTrackFile, DamagedFilesKeepOnlyCompleteKeys)
     }
 }
 
-TEST_F(SyncTrackFile, ADirectoryReadsAsNoKeys)
+// What is not a track file reads like a missing one, at once: nothing waits on a FIFO, nothing reads
+// /dev/zero for ever, nothing reserves room for a file above the bound.
+TEST_F(SyncTrackFile, WhatIsNotATrackFileLeavesTheTrackUntouched)
 {
-    LoadedTrack loaded;
-    loaded.track.Load(dir.Path().c_str());
-    EXPECT_EQ(loaded.track.keyCount, 0);
-    EXPECT_EQ(loaded.track.GetValueAt(1.0), 0.0f);
+    fs::path fifo = dir.Path() / "_Fifo.track";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::path huge = Write("_Huge.track", TrackFile({{0, 1.0f, step}}));
+    fs::resize_file(huge, maxTrackFileBytes + 1);
+    const fs::path paths[] = {dir.Path(), fifo, "/dev/zero", huge};
+    for (const fs::path& path : paths)
+    {
+        TrackKey kept[] = {Key(3, 7.0f, linear)};
+        SyncTrack track{};
+        track.keys = kept;
+        track.keyCount = 1;
+        EXPECT_EQ(track.Load(path.c_str()), 1) << path;
+        EXPECT_EQ(track.keys, kept) << path;
+        EXPECT_EQ(track.keyCount, 1) << path;
+    }
 }
 
 class SyncDeviceTest : public ::testing::Test

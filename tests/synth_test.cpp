@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -284,6 +285,42 @@ namespace
         EXPECT_NE(unwritable.err.find("no/such/dir/out.wav"), std::string::npos) << unwritable.err;
 
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // the two scores
+    }
+
+    // Only a regular score file is read: the rest is refused at once as an error at line 0.
+    TEST(SynthScore, WhatIsNotAScoreFileIsRefused)
+    {
+        ScratchFolder dir("synth_test");
+        std::string fifo = (dir / "fifo.score").string();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::string huge = dir.Write("huge.score", "tempo 120\n");
+        fs::resize_file(huge, Synth::maxScoreBytes + 1);
+        struct Case
+        {
+            std::string path;
+            const char* reason;
+        } cases[] = {
+            {dir.Path().string(), "is a directory"},
+            {fifo, "is not a regular file"},
+            {"/dev/zero", "is not a regular file"},
+            {huge, "is larger than"},
+            {(dir / "absent.score").string(), "No such file"},
+        };
+        for (const Case& c : cases)
+        {
+            try
+            {
+                Synth::LoadScore(c.path);
+                ADD_FAILURE() << c.path << " was read";
+            }
+            catch (const Zemb::Exception& error)
+            {
+                EXPECT_EQ(error.GetFile().CStr(), c.path);
+                EXPECT_EQ(error.GetLine(), 0) << c.path;
+                EXPECT_NE(std::string(error.GetMessage().CStr()).find(c.reason), std::string::npos)
+                    << c.path << ": " << error.GetMessage().CStr();
+            }
+        }
     }
 
     // Another part of the production is timed to these sections: moving them is a change to both.

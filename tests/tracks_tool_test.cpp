@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -137,6 +139,8 @@ TEST_F(TracksTool, BadSourcesWriteNothing)
         {"unclosed quote", "track \"Part\n", 1, "not closed"},
         {"slash in name", "track \"a/b\"\n", 1, "'/'"},
         {"name too long for the demo", nullptr, 1, "allows 247"},
+        {"section without a name", "section 9:1\n", 1, "section needs a position and a quoted name"},
+        {"section at a bad position", "section 9:5 \"build\"\n", 1, "beats run from 1 to 4"},
         {"error late in a good source", "track \"A\"\n  0 0 step\ntrack \"B\"\n  0 0 step\n  1 x step\n", 5,
          "bad number 'x'"},
     };
@@ -199,23 +203,88 @@ TEST_F(TracksTool, DumpNamesDamageAndMissingFiles)
     EXPECT_NE(missing.err.find("_Absent.track"), std::string::npos);
 }
 
+// Neither a source nor a track file is read unless it is a regular file of sane size: anything else
+// is refused at once, by name, with exit 1, and nothing is written.
+TEST_F(TracksTool, WhatIsNotAFileToReadIsRefused)
+{
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    WriteText("huge", "");
+    fs::resize_file(dir / "huge", std::size_t(16) << 20 | 1);
+    fs::create_directory(dir / "folder");
+    struct Case
+    {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"folder", "is a directory"},
+        {"fifo", "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {"huge", "is larger than"},
+    };
+    for (const char* mode : {"--dump", "--out out"})
+        for (const Case& c : cases)
+        {
+            ProgramRun run = Run(std::string(mode) + " " + c.path);
+            EXPECT_EQ(run.exitCode, 1) << mode << " " << c.path;
+            EXPECT_NE(run.err.find("\"" + std::string(c.path) + "\": " + c.reason), std::string::npos)
+                << mode << " " << c.path << "\n" << run.err;
+            EXPECT_TRUE(run.out.empty()) << mode << " " << c.path << "\n" << run.out;
+        }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// What compiles but would not play as written is a warning at its line: the files are still written.
+TEST_F(TracksTool, NamesTheDemoDoesNotReadAndKeysAfterItsEndAreWarnings)
+{
+    WriteText("late.tracks", "track \"EyeYaw\"\n"
+                             "    1:1     0   linear\n"
+                             "    38:4.625 1  step     # row 1213, the last the demo shows\n"
+                             "    38:4.75  2  step     # row 1214, after 65 s\n"
+                             "track \"Eye yaw\"\n"
+                             "    1:1     0   step\n"
+                             "track \"Blom Wet\"\n"
+                             "    1:1     0   step\n");
+    ProgramRun run = Run("--out out late.tracks");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FilesIn("out"), (std::set<std::string>{"_EyeYaw.track", "_Eye yaw.track", "_Blom Wet.track"}));
+    const char* const warnings[] = {
+        "late.tracks:4: warning: key at row 1214 (38:4.75) lies after the end of the demo (65.0 s, row 1213.33)",
+        "late.tracks:5: warning: the demo has no track \"Eye yaw\"; the closest is \"EyeYaw\"",
+        "late.tracks:7: warning: the demo has no track \"Blom Wet\"; the closest is \"Bloom Wet\"",
+    };
+    for (const char* warning : warnings)
+        EXPECT_NE(run.err.find(warning), std::string::npos) << warning << "\n" << run.err;
+    EXPECT_EQ(run.err.find("late.tracks:3:"), std::string::npos) << run.err;
+}
+
 TEST_F(TracksTool, OptionsAndUsage)
 {
-    ProgramRun help = Run("--help");
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("BAR:BEAT"), std::string::npos);
+    for (const char* asking : {"--help", "-h"})
+    {
+        ProgramRun help = Run(asking);
+        EXPECT_EQ(help.exitCode, 0) << asking;
+        EXPECT_NE(help.out.find("BAR:BEAT"), std::string::npos) << asking;
+    }
+    ProgramRun version = Run("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.find("kelvorandum-tracks (Kelvorandum) "), 0u) << version.out;
     struct Case
     {
         const char* arguments;
         int exitCode;
     } cases[] = {
-        {"--frobnicate show.tracks", 2}, {"", 2}, {"a.tracks b.tracks", 2}, {"--out", 2},
-        {"absent.tracks", 1},            {"--dump", 2},
+        {"--frobnicate show.tracks", 2}, {"", 2},           {"a.tracks b.tracks", 2}, {"--out", 2},
+        {"--out= show.tracks", 2},       {"--dump", 2},     {"--check=yes show.tracks", 2},
+        {"absent.tracks", 1},
     };
     for (const Case& c : cases)
     {
         ProgramRun run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
         EXPECT_FALSE(run.err.empty()) << c.arguments;
+        if (c.exitCode == 2)
+        {
+            EXPECT_NE(run.err.find("Try 'kelvorandum-tracks --help'."), std::string::npos) << c.arguments;
+        }
     }
 }

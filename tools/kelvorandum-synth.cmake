@@ -3,7 +3,7 @@
 file(GLOB KELVO_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/synth/*.cpp)
 add_library(kelvo_synth STATIC ${KELVO_SYNTH_SOURCES})
 target_include_directories(kelvo_synth PUBLIC ${CMAKE_CURRENT_LIST_DIR}/synth)
-target_link_libraries(kelvo_synth PUBLIC zemb)
+target_link_libraries(kelvo_synth PUBLIC zemb PRIVATE kelvo_regular_file)
 # Optimised even in debug builds: a whole song is about three million stereo samples.
 target_compile_options(kelvo_synth PRIVATE -O2)
 

@@ -2,12 +2,12 @@
 // every mistake in the text throws a Zemb::Exception carrying the score's path and line.
 #include "Score.h"
 
+#include "RegularFile.h"
 #include "Zemb/Exception.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace Synth
@@ -707,13 +707,11 @@ namespace Synth
 
     Score LoadScore(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
-        if (!file)
-            throw Zemb::Exception(Zemb::String("cannot open the score"), Zemb::String(path.c_str()), 0);
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (file.bad())
-            throw Zemb::Exception(Zemb::String("cannot read the score"), Zemb::String(path.c_str()), 0);
-        return ParseScore(text.str(), path);
+        std::string text;
+        RegularFile::Result read = RegularFile::Read(path.c_str(), maxScoreBytes, text);
+        if (!read.Ok())
+            throw Zemb::Exception(Zemb::String("cannot read the score: ") + read.Reason(maxScoreBytes).c_str(),
+                                  Zemb::String(path.c_str()), 0);
+        return ParseScore(text, path);
     }
 } // namespace Synth

@@ -3,6 +3,7 @@
 // Zemb::Exception whose file and line are the score's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -133,6 +134,9 @@ namespace Synth
 
     // Parses score text; `path` names the score in error messages.
     Score ParseScore(const std::string& text, const std::string& path);
-    // Reads and parses a score file; a missing or unreadable file is an error at line 0.
+    // The largest score file read: a song is a few kilobytes of text.
+    constexpr std::size_t maxScoreBytes = std::size_t(4) << 20;
+    // Reads and parses a score file; a missing or unreadable file, a directory, a FIFO, a device
+    // or a file above maxScoreBytes is an error at line 0.
     Score LoadScore(const std::string& path);
 } // namespace Synth

@@ -1,0 +1,91 @@
+// RegularFile: POSIX open, fstat and read. The file is opened without blocking so that a FIFO
+// without a writer is refused at once instead of waiting for one; the size fstat reports is only
+// a hint (files under /proc claim 0), so the read itself stops one byte past the limit.
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // Closes the descriptor on every way out of Read.
+    class Descriptor
+    {
+    public:
+        explicit Descriptor(int fd) : fd(fd) {}
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+
+        const int fd;
+    };
+}
+
+std::string RegularFile::Result::Reason(std::size_t limit) const
+{
+    switch (status)
+    {
+    case Status::read:
+        return "";
+    case Status::cannotOpen:
+    case Status::readFailed:
+        return std::strerror(error);
+    case Status::directory:
+        return "is a directory";
+    case Status::notRegular:
+        return "is not a regular file";
+    case Status::tooLarge:
+        return "is larger than " + std::to_string(limit) + " bytes";
+    }
+    return "";
+}
+
+RegularFile::Result RegularFile::Read(const char* path, std::size_t limit, std::string& bytes)
+{
+    bytes.clear();
+    Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.fd < 0)
+        return {Status::cannotOpen, errno};
+    struct stat info;
+    if (fstat(file.fd, &info) != 0)
+        return {Status::readFailed, errno};
+    if (S_ISDIR(info.st_mode))
+        return {Status::directory, 0};
+    if (!S_ISREG(info.st_mode))
+        return {Status::notRegular, 0};
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > limit)
+        return {Status::tooLarge, 0};
+
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;)
+    {
+        // At most one byte beyond the limit is ever held: enough to know the file is too large.
+        std::size_t left = limit - bytes.size();
+        ssize_t got = read(file.fd, buffer, left < sizeof buffer ? left + 1 : sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            int error = errno;
+            bytes.clear();
+            return {Status::readFailed, error};
+        }
+        if (got == 0)
+            return {Status::read, 0};
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > limit)
+        {
+            bytes.clear();
+            return {Status::tooLarge, 0};
+        }
+    }
+}

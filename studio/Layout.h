@@ -1,0 +1,21 @@
+// Layout: where each panel sits for a window size. The workbench is tiled, not floating:
+// the picture top left, values, timing and errors in a column on the right, the transport
+// and the timeline across the bottom. Works for any size; small windows squeeze the panels.
+#pragma once
+
+#include "StudioModel.h"
+
+struct StudioLayout
+{
+    PanelRect picture;
+    PanelRect values;
+    PanelRect timing;
+    PanelRect errors;
+    PanelRect transport;
+    PanelRect timeline;
+};
+
+StudioLayout ComputeLayout(int width, int height);
+
+// The largest rectangle of that aspect (width / height) inside area, centred, on whole pixels.
+PanelRect FitAspect(const PanelRect& area, float aspect);

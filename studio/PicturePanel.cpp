@@ -1,0 +1,32 @@
+// Picture panel: the demo's own frame, scaled to the panel with its aspect kept, either the
+// 1024 x 768 window picture (letterbox included) or the 1280 x 720 frame.
+#include <cstdint>
+
+#include "Layout.h"
+#include "Panels.h"
+
+void DrawPicturePanel(StudioModel& model, const PanelRect& rect)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    const char* title = model.showFrame ? "Picture: frame 1280 x 720###Picture" : "Picture: window 1024 x 768###Picture";
+    if (BeginPanel(title, rect, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+    {
+        ImVec2 origin = ImGui::GetCursorScreenPos();
+        ImVec2 room = ImGui::GetContentRegionAvail();
+        float aspect = model.showFrame ? 1280.0f / 720.0f : 1024.0f / 768.0f;
+        PanelRect shown = FitAspect(PanelRect{origin.x, origin.y, room.x, room.y}, aspect);
+        ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + room.x, origin.y + room.y),
+                                                  IM_COL32(12, 12, 14, 255));
+        unsigned texture = model.showFrame ? model.framePicture : model.windowPicture;
+        if (shown.width >= 1.0f && shown.height >= 1.0f && texture != 0)
+        {
+            ImGui::SetCursorScreenPos(ImVec2(shown.x, shown.y));
+            // GL textures start at the bottom row.
+            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)),
+                         ImVec2(shown.width, shown.height), ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f));
+            model.pictureShown = shown;
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+}

@@ -1,0 +1,104 @@
+// Waveform: mpg123 decodes to 16-bit samples at the file's own rate; each bucket keeps its
+// extremes. About 6500 buckets for the production's 65 s.
+#include "Waveform.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    struct CloseHandle
+    {
+        void operator()(mpg123_handle* handle) const
+        {
+            mpg123_close(handle);
+            mpg123_delete(handle);
+        }
+    };
+}
+
+Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::string& error)
+{
+    Waveform waveform;
+    waveform.bucketSeconds = bucketSeconds;
+    int status = MPG123_OK;
+    std::unique_ptr<mpg123_handle, CloseHandle> handle(mpg123_new(nullptr, &status));
+    if (handle == nullptr)
+    {
+        error = "mpg123 could not start: " + std::string(mpg123_plain_strerror(status));
+        return waveform;
+    }
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK ||
+        mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+    {
+        error = "could not decode \"" + path + "\": " + mpg123_strerror(handle.get());
+        return waveform;
+    }
+    mpg123_format_none(handle.get());
+    mpg123_format(handle.get(), rate, channels, MPG123_ENC_SIGNED_16);
+
+    const long framesPerBucket = std::max(1L, std::lround(bucketSeconds * rate));
+    std::vector<short> samples(16384);
+    Peak current{1.0f, -1.0f};
+    long framesInBucket = 0;
+    long frames = 0;
+    for (;;)
+    {
+        size_t got = 0;
+        int result = mpg123_read(handle.get(), reinterpret_cast<unsigned char*>(samples.data()),
+                                 samples.size() * sizeof(short), &got);
+        size_t count = got / sizeof(short);
+        for (size_t i = 0; i + channels <= count; i += static_cast<size_t>(channels))
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                float value = samples[i + static_cast<size_t>(c)] / 32768.0f;
+                current.low = std::min(current.low, value);
+                current.high = std::max(current.high, value);
+            }
+            ++frames;
+            if (++framesInBucket == framesPerBucket)
+            {
+                waveform.peaks.push_back(current);
+                current = Peak{1.0f, -1.0f};
+                framesInBucket = 0;
+            }
+        }
+        if (result == MPG123_NEW_FORMAT)
+            continue;
+        if (result != MPG123_OK)
+        {
+            if (result != MPG123_DONE && frames == 0)
+                error = "could not decode \"" + path + "\": " + mpg123_strerror(handle.get());
+            break;
+        }
+    }
+    if (framesInBucket > 0)
+        waveform.peaks.push_back(current);
+    waveform.bucketSeconds = static_cast<double>(framesPerBucket) / rate;
+    waveform.duration = static_cast<double>(frames) / rate;
+    return waveform;
+}
+
+Waveform::Peak Waveform::Range(double fromSeconds, double toSeconds) const
+{
+    if (peaks.empty() || toSeconds <= 0.0 || fromSeconds >= duration)
+        return Peak{0.0f, 0.0f};
+    long first = std::max(0L, static_cast<long>(std::floor(fromSeconds / bucketSeconds)));
+    long last = std::min(static_cast<long>(peaks.size()) - 1, static_cast<long>(std::floor(toSeconds / bucketSeconds)));
+    Peak range{1.0f, -1.0f};
+    for (long i = first; i <= last; ++i)
+    {
+        range.low = std::min(range.low, peaks[static_cast<size_t>(i)].low);
+        range.high = std::max(range.high, peaks[static_cast<size_t>(i)].high);
+    }
+    if (range.low > range.high)
+        return Peak{0.0f, 0.0f};
+    return range;
+}

@@ -1,0 +1,31 @@
+// Waveform: the music decoded once with mpg123 and kept as the lowest and highest sample
+// of every short bucket, both channels together, for the timeline to draw at any zoom.
+// Plain data; a file that cannot be decoded gives an empty waveform and a reason.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Waveform
+{
+public:
+    struct Peak
+    {
+        float low;  // -1 .. 1
+        float high; // -1 .. 1
+    };
+
+    Waveform() = default;
+    // bucketSeconds: the finest time step kept.
+    static Waveform Decode(const std::string& path, double bucketSeconds, std::string& error);
+
+    bool Empty() const { return peaks.empty(); }
+    double Duration() const { return duration; }
+    // The extremes between two moments, in seconds; {0, 0} outside the music.
+    Peak Range(double fromSeconds, double toSeconds) const;
+
+private:
+    std::vector<Peak> peaks;
+    double bucketSeconds = 0.01;
+    double duration = 0.0;
+};

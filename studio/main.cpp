@@ -1,0 +1,111 @@
+// kelvorandum-studio: the demo running in a workbench, with its time under the user's
+// hand and its files live. Run from the repository root, like the demo.
+// Exit codes: 0 done; 1 the demo could not start (its report is on stderr) or the
+// screenshot could not be written; 2 bad usage.
+#include <SDL.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CommandLine.h"
+#include "Demo.h"
+#include "Main.h"
+#include "Studio.h"
+#include "Zemb/Exception.h"
+
+namespace
+{
+    const char* const tool = "kelvorandum-studio";
+    const char* const usage =
+        "Usage: kelvorandum-studio [options]\n"
+        "The demo running in a workbench: its picture, a transport over its music, the waveform\n"
+        "on the bar:beat grid, per-pass GPU timings and every track's value; shaders, images,\n"
+        "track files and the choreography reload when saved. Run it from the repository root.\n"
+        "\n"
+        "  --at S             start paused at S seconds (playing from 0 without it)\n"
+        "  --screenshot FILE  write the whole window as PNG after the first complete frame, exit\n"
+        "  --size WxH         window size in pixels, default 1280x800\n"
+        "  --help             show this text\n"
+        "  --version          show the version\n"
+        "\n"
+        "Keys: Space play/pause; Left/Right one beat, Shift+Left/Right one bar; Home/End;\n"
+        "comma/period one 60 fps frame; I/O loop in/out at the playhead, L loop on/off;\n"
+        "P window picture or 1280 x 720 frame; F12 write the frame as PNG; Ctrl+Q quit.\n"
+        "Click or drag on the timeline to seek; the mouse wheel zooms it.\n"
+        "\n"
+        "Headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/kelvorandum-studio ...\n";
+
+    enum OptionId
+    {
+        atId = 256,
+        screenshotId,
+        sizeId,
+    };
+
+    bool ParseSize(const char* text, int& width, int& height)
+    {
+        char extra = 0;
+        return std::sscanf(text, "%dx%d%c", &width, &height, &extra) == 2 && width >= 64 && height >= 64 &&
+               width <= 16384 && height <= 16384;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    StudioOptions options;
+    CommandLine::Parser parser(tool, usage,
+                               {{"at", true, atId}, {"screenshot", true, screenshotId}, {"size", true, sizeId}},
+                               argc, argv);
+    int id = 0;
+    const char* value = nullptr;
+    for (;;)
+    {
+        CommandLine::Parser::Result result = parser.Next(id, value);
+        if (result == CommandLine::Parser::Result::end)
+            break;
+        if (result == CommandLine::Parser::Result::exitDone)
+            return CommandLine::done;
+        if (result == CommandLine::Parser::Result::exitBad)
+            return CommandLine::badUsage;
+        if (id == atId)
+        {
+            char* end = nullptr;
+            errno = 0;
+            double seconds = std::strtod(value, &end);
+            if (errno != 0 || end == value || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 ||
+                seconds >= Demo::endTime)
+                return CommandLine::BadUsage(tool, std::string("--at ") + value + ": expected seconds from 0 to below 65");
+            options.at = seconds;
+        }
+        else if (id == screenshotId)
+            options.screenshot = value;
+        else if (id == sizeId && !ParseSize(value, options.width, options.height))
+            return CommandLine::BadUsage(tool, std::string("--size ") + value + ": expected WIDTHxHEIGHT, such as 1280x800");
+    }
+    if (!parser.Operands().empty())
+        return CommandLine::BadUsage(tool, "unexpected argument '" + parser.Operands().front() + "'");
+
+    // A screenshot needs no screen: with no display at all, draw off-screen and stay silent.
+    if (!options.screenshot.empty() && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+
+    int result;
+    try
+    {
+        Studio studio(options);
+        result = studio.Run();
+    }
+    catch (const Zemb::Exception& exception)
+    {
+        std::fprintf(stderr, "%s\n%s\n", MainSettings::errorCaption, FormatReport(exception).CStr());
+        result = MainSettings::errorExit;
+    }
+    SDL_Quit();
+    return result;
+}

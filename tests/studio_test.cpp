@@ -1,0 +1,492 @@
+// The studio: its time arithmetic and parsers alone, then one studio running in this process
+// over a scratch copy of Data/ and the choreography source, driven through its transport,
+// injected keys and files changed on disk; last, the program as a user runs it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "ChoreographySource.h"
+#include "Layout.h"
+#include "MusicTime.h"
+#include "RunProgram.h"
+#include "ScratchFolder.h"
+#include "ShaderLog.h"
+#include "StbImage.h"
+#include "Studio.h"
+#include "Sync.h"
+#include "Transport.h"
+#include "Waveform.h"
+
+namespace
+{
+    const double rowRate = 56.0 / 3.0;
+
+    TEST(StudioTime, BarBeatAndSecondsComeFromRows)
+    {
+        struct Case
+        {
+            double rows;
+            int bar;
+            double beat;
+            const char* barBeat;
+        } cases[] = {
+            {0.0, 1, 1.0, "1:1.00"},   {8.0, 1, 2.0, "1:2.00"},   {31.99, 1, 4.99875, "1:4.99"},
+            {32.0, 2, 1.0, "2:1.00"},  {364.0, 12, 2.5, "12:2.50"}, {-8.0, 0, 4.0, "0:4.00"},
+        };
+        for (const Case& c : cases)
+        {
+            MusicTime::BarBeat position = MusicTime::ToBarBeat(c.rows);
+            EXPECT_EQ(position.bar, c.bar) << c.rows;
+            EXPECT_NEAR(position.beat, c.beat, 1e-9) << c.rows;
+            EXPECT_EQ(MusicTime::BarBeatText(c.rows), c.barBeat);
+            EXPECT_NEAR(MusicTime::FromBarBeat(c.bar, c.beat), c.rows, 1e-9);
+        }
+        MusicTime time(rowRate);
+        EXPECT_EQ(time.SecondsText(560.0), "30.000 s");
+        EXPECT_NEAR(time.Seconds(MusicTime::RowsPerBar()), 1.7142857, 1e-6);
+    }
+
+    TEST(StudioShaderLog, LinesOfEveryDriverFamilyNameTheFileAndLine)
+    {
+        std::vector<Problem> problems = ParseShaderLog("Data/Mix.frag",
+                                                       "0:16(41): error: syntax error, unexpected ';'\n"
+                                                       "0(7) : error C0000: syntax error\n"
+                                                       "ERROR: 0:12: 'x' : undeclared identifier\n"
+                                                       "\n"
+                                                       "link failed somewhere\n");
+        ASSERT_EQ(problems.size(), 4u);
+        EXPECT_EQ(problems[0].Text(), "Data/Mix.frag:16: error: syntax error, unexpected ';'");
+        EXPECT_EQ(problems[1].line, 7);
+        EXPECT_EQ(problems[2].line, 12);
+        EXPECT_EQ(problems[3].Text(), "Data/Mix.frag: link failed somewhere");
+        EXPECT_EQ(ParseShaderLog("Data/A.vert", "").size(), 1u) << "a failure without a log is still shown";
+    }
+
+    TEST(StudioLayout, PanelsTileTheWindowAndThePictureKeepsItsAspect)
+    {
+        for (int size : {0, 1, 2})
+        {
+            int width = size == 0 ? 640 : size == 1 ? 1280 : 2560;
+            int height = size == 0 ? 400 : size == 1 ? 800 : 1440;
+            StudioLayout layout = ComputeLayout(width, height);
+            EXPECT_FLOAT_EQ(layout.picture.width + layout.values.width, static_cast<float>(width));
+            EXPECT_FLOAT_EQ(layout.timeline.y + layout.timeline.height, static_cast<float>(height));
+            EXPECT_FLOAT_EQ(layout.errors.y + layout.errors.height, layout.transport.y);
+        }
+        PanelRect wide = FitAspect(PanelRect{10, 20, 800, 300}, 16.0f / 9.0f);
+        EXPECT_FLOAT_EQ(wide.height, 300.0f);
+        EXPECT_FLOAT_EQ(wide.width, 533.0f);
+        EXPECT_FLOAT_EQ(wide.x, 10.0f + 133.0f);
+        PanelRect tall = FitAspect(PanelRect{0, 0, 400, 900}, 4.0f / 3.0f);
+        EXPECT_FLOAT_EQ(tall.width, 400.0f);
+        EXPECT_FLOAT_EQ(tall.y, 300.0f);
+    }
+
+    TEST(StudioWaveform, DecodesTheMusicOnceAndAnswersRanges)
+    {
+        std::string error;
+        Waveform waveform = Waveform::Decode(KELVO_SOURCE_DIR "/tests/fixtures/tones.mp3", 0.01, error);
+        EXPECT_EQ(error, "");
+        ASSERT_FALSE(waveform.Empty());
+        Waveform::Peak whole = waveform.Range(0.0, waveform.Duration());
+        EXPECT_LT(whole.low, -0.05f);
+        EXPECT_GT(whole.high, 0.05f);
+        Waveform::Peak after = waveform.Range(waveform.Duration() + 1.0, waveform.Duration() + 2.0);
+        EXPECT_EQ(after.low, 0.0f);
+        EXPECT_EQ(after.high, 0.0f);
+
+        Waveform missing = Waveform::Decode("/nonexistent/music.mp3", 0.01, error);
+        EXPECT_TRUE(missing.Empty());
+        EXPECT_NE(error.find("/nonexistent/music.mp3"), std::string::npos);
+    }
+
+    TEST(StudioChoreography, SectionsAndErrorsOfASource)
+    {
+        ScratchFolder folder("studio");
+        std::string good = folder.Write("good.tracks", "section 1:1 \"intro\"\nsection 9:1 \"build\"\n"
+                                                       "track \"Flash\"\n    1:1 0 linear\n    2:1 1 step\n");
+        CompiledChoreography compiled;
+        std::vector<Problem> problems;
+        ASSERT_TRUE(CompileChoreography(good, 1213.0, compiled, problems));
+        ASSERT_EQ(compiled.sections.size(), 2u);
+        EXPECT_EQ(compiled.sections[1].name, "build");
+        EXPECT_DOUBLE_EQ(compiled.sections[0].endRow, 256.0);
+        EXPECT_DOUBLE_EQ(compiled.sections[1].endRow, 1213.0);
+        ASSERT_EQ(compiled.tracks.size(), 1u);
+        EXPECT_EQ(compiled.tracks[0].keys[1].row, 32);
+
+        std::string bad = folder.Write("bad.tracks", "track \"Flash\"\n    1:1 0 linear\n    2:1 oops step\n");
+        EXPECT_FALSE(CompileChoreography(bad, 1213.0, compiled, problems));
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems[0].file, bad);
+        EXPECT_EQ(problems[0].line, 3);
+        EXPECT_TRUE(compiled.tracks.empty());
+    }
+
+    // Mean absolute difference of two pictures after box-averaging both to 32 x 18 cells.
+    double CoarseDifference(const std::vector<unsigned char>& a, int aWidth, int aHeight, int aStride, int aX, int aY,
+                            const std::vector<unsigned char>& b, int bWidth, int bHeight)
+    {
+        const int cellsX = 32;
+        const int cellsY = 18;
+        double total = 0.0;
+        for (int cy = 0; cy < cellsY; ++cy)
+            for (int cx = 0; cx < cellsX; ++cx)
+                for (int c = 0; c < 3; ++c)
+                {
+                    auto average = [&](const std::vector<unsigned char>& pixels, int width, int height, int stride,
+                                       int x0, int y0) {
+                        int fromX = cx * width / cellsX, toX = (cx + 1) * width / cellsX;
+                        int fromY = cy * height / cellsY, toY = (cy + 1) * height / cellsY;
+                        double sum = 0.0;
+                        for (int y = fromY; y < toY; ++y)
+                            for (int x = fromX; x < toX; ++x)
+                                sum += pixels[(static_cast<size_t>(y0 + y) * stride + (x0 + x)) * 4 + c];
+                        return sum / ((toX - fromX) * (toY - fromY));
+                    };
+                    total += std::fabs(average(a, aWidth, aHeight, aStride, aX, aY) -
+                                       average(b, bWidth, bHeight, bWidth, 0, 0));
+                }
+        return total / (cellsX * cellsY * 3);
+    }
+
+    std::vector<unsigned char> LoadPng(const std::string& path, int& width, int& height)
+    {
+        int components = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width, &height, &components, 4);
+        std::vector<unsigned char> pixels;
+        if (data != nullptr)
+            pixels.assign(data, data + static_cast<size_t>(width) * height * 4);
+        stbi_image_free(data);
+        return pixels;
+    }
+
+    // One studio for the whole suite, in a scratch copy of the assets it watches.
+    class RunningStudio : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            scratch = std::make_unique<ScratchFolder>("studio");
+            namespace fs = std::filesystem;
+            fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
+            fs::create_directories(scratch->Path() / "tools/choreography");
+            fs::copy(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks",
+                     scratch->Path() / "tools/choreography/kelvorandum.tracks");
+            previousFolder = fs::current_path();
+            fs::current_path(scratch->Path());
+            StudioOptions options;
+            options.at = 30.0;
+            options.width = 1100;
+            options.height = 760;
+            studio = std::make_unique<Studio>(options);
+            studio->Frame(false);
+        }
+
+        static void TearDownTestSuite()
+        {
+            studio.reset();
+            std::filesystem::current_path(previousFolder);
+            scratch.reset();
+        }
+
+        static std::string ReadText(const std::string& path)
+        {
+            std::ifstream file(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+
+        static void WriteText(const std::string& path, const std::string& text)
+        {
+            std::ofstream(path, std::ios::binary) << text;
+        }
+
+        static std::string Replaced(std::string text, const std::string& from, const std::string& to)
+        {
+            size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+            return text;
+        }
+
+        // A few frames, so that the file events of a write are taken in.
+        static void Settle()
+        {
+            for (int i = 0; i < 3; ++i)
+                studio->Frame(false);
+        }
+
+        // The picture redrawn at the same moment: a frame on and back again.
+        static std::vector<unsigned char> Redrawn()
+        {
+            studio->GetTransport().StepFrames(1);
+            studio->Frame(false);
+            studio->GetTransport().StepFrames(-1);
+            studio->Frame(false);
+            return studio->ReadPicture();
+        }
+
+        static void PressKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+        {
+            SDL_Event event{};
+            event.type = SDL_KEYDOWN;
+            event.key.state = SDL_PRESSED;
+            event.key.keysym.sym = key;
+            event.key.keysym.mod = modifiers;
+            SDL_PushEvent(&event);
+            studio->Frame(false);
+        }
+
+        static std::unique_ptr<ScratchFolder> scratch;
+        static std::unique_ptr<Studio> studio;
+        static std::filesystem::path previousFolder;
+    };
+
+    std::unique_ptr<ScratchFolder> RunningStudio::scratch;
+    std::unique_ptr<Studio> RunningStudio::studio;
+    std::filesystem::path RunningStudio::previousFolder;
+
+    TEST_F(RunningStudio, SeekPauseAndLoopMoveTheMusicClockExactly)
+    {
+        Transport& transport = studio->GetTransport();
+        MusicTime time(Sync::Instance().rowRate);
+        ASSERT_FALSE(transport.IsPlaying()) << "--at starts paused";
+        EXPECT_DOUBLE_EQ(Sync::GetTime(), 30.0);
+
+        // Bar 17 is row 512, 27.428571 s: the first whole millisecond at or after it.
+        transport.Seek(MusicTime::FromBarBeat(17, 1.0));
+        EXPECT_DOUBLE_EQ(Sync::GetTime(), 27.429);
+        EXPECT_EQ(MusicTime::BarBeatText(transport.Rows()), "17:1.00");
+        SDL_Delay(250);
+        studio->Frame(false);
+        EXPECT_DOUBLE_EQ(Sync::GetTime(), 27.429) << "paused, the clock stands";
+
+        struct Step
+        {
+            SDL_Keycode key;
+            Uint16 modifiers;
+            const char* barBeat;
+        } steps[] = {{SDLK_RIGHT, KMOD_NONE, "17:2.00"}, {SDLK_RIGHT, KMOD_LSHIFT, "18:1.00"},
+                     {SDLK_LEFT, KMOD_NONE, "17:4.00"},  {SDLK_LEFT, KMOD_LSHIFT, "17:1.00"},
+                     {SDLK_END, KMOD_NONE, "38:4.62"},   {SDLK_HOME, KMOD_NONE, "1:1.00"}};
+        for (const Step& step : steps)
+        {
+            PressKey(step.key, step.modifiers);
+            EXPECT_EQ(MusicTime::BarBeatText(transport.Rows()), step.barBeat) << SDL_GetKeyName(step.key);
+            EXPECT_NEAR(Sync::GetTime(), time.Seconds(transport.Rows()), 1e-9) << "the playhead is the clock";
+        }
+        transport.Seek(time.Rows(10.0));
+        PressKey(SDLK_PERIOD);
+        EXPECT_DOUBLE_EQ(Sync::GetTime(), 10.017) << "one 60 fps frame, to the next whole millisecond";
+        PressKey(SDLK_COMMA);
+        EXPECT_DOUBLE_EQ(Sync::GetTime(), 10.0);
+
+        // A loop of one beat: playing never gets far past its end and always comes back to its start.
+        double loopIn = MusicTime::FromBarBeat(20, 1.0);
+        double loopOut = MusicTime::FromBarBeat(20, 2.0);
+        transport.Seek(loopIn);
+        PressKey(SDLK_i);
+        transport.Seek(loopOut);
+        PressKey(SDLK_o);
+        PressKey(SDLK_l);
+        ASSERT_TRUE(transport.IsLooping());
+        transport.Seek(loopIn);
+        PressKey(SDLK_SPACE);
+        ASSERT_TRUE(transport.IsPlaying());
+        int wraps = 0;
+        double previous = transport.Rows();
+        Uint32 until = SDL_GetTicks() + 2500;
+        while (SDL_GetTicks() < until && wraps < 2)
+        {
+            transport.Update();
+            double now = transport.Rows();
+            EXPECT_GE(now, loopIn);
+            // Updates come every few milliseconds here; a quarter beat covers any audio buffer.
+            EXPECT_LT(now, loopOut + 2.0);
+            if (now < previous)
+                ++wraps;
+            previous = now;
+            SDL_Delay(5);
+        }
+        EXPECT_EQ(wraps, 2);
+
+        // Without the loop the end stops the music on the last frame; the studio stays.
+        PressKey(SDLK_l);
+        transport.Seek(transport.LastRow() - time.Rows(0.2));
+        until = SDL_GetTicks() + 3000;
+        while (SDL_GetTicks() < until && transport.IsPlaying())
+        {
+            transport.Update();
+            SDL_Delay(10);
+        }
+        EXPECT_FALSE(transport.IsPlaying());
+        EXPECT_NEAR(transport.Rows(), transport.LastRow(), time.Rows(0.001));
+        EXPECT_TRUE(studio->Frame(false));
+        EXPECT_TRUE(studio->Model().problems.Empty());
+    }
+
+    TEST_F(RunningStudio, ABrokenShaderKeepsTheLastGoodPictureAndNamesItsLineUntilFixed)
+    {
+        studio->GetTransport().Seek(Sync::Instance().rowRate * 30.0);
+        studio->Frame(false);
+        std::vector<unsigned char> good = studio->ReadPicture();
+        const std::string file = "Data/Mix.frag";
+        const std::string original = ReadText(file);
+
+        WriteText(file, Replaced(original, "vec4 glow = texture2D(BlurTex, texCoord);",
+                                 "vec4 glow = texture2D(BlurTex, texCoord) +;"));
+        Settle();
+        const std::vector<Problem>* problems = studio->Model().problems.Of(file);
+        ASSERT_NE(problems, nullptr);
+        ASSERT_FALSE(problems->empty());
+        EXPECT_EQ((*problems)[0].file, file);
+        EXPECT_EQ((*problems)[0].line, 16) << (*problems)[0].Text();
+        EXPECT_TRUE(Redrawn() == good) << "drawing goes on with the last good program";
+
+        WriteText(file, Replaced(original, "gl_FragColor = vec4(sharp.rgb * BgIntensity + glow.rgb * Intensity, 1.0);",
+                                 "gl_FragColor = vec4(1.0 - sharp.rgb, 1.0);"));
+        Settle();
+        EXPECT_EQ(studio->Model().problems.Of(file), nullptr) << "the panel clears by itself";
+        std::vector<unsigned char> fixed = studio->ReadPicture();
+        EXPECT_FALSE(fixed == good) << "the new program draws";
+
+        WriteText(file, original);
+        Settle();
+        EXPECT_TRUE(Redrawn() == good);
+    }
+
+    TEST_F(RunningStudio, AChoreographyEditChangesTheFrameWithoutARestart)
+    {
+        studio->GetTransport().Seek(Sync::Instance().rowRate * 30.0);
+        studio->Frame(false);
+        std::vector<unsigned char> before = studio->ReadPicture();
+        const std::string file = "tools/choreography/kelvorandum.tracks";
+        const std::string original = ReadText(file);
+        const std::string invertKey = "    17:1.25          0  step";
+        ASSERT_NE(original.find("track \"Invert\"\n    1:1              0  step\n    17:1             1  step"
+                                "        # downbeat\n" + invertKey),
+                  std::string::npos);
+
+        // A mistake is reported at its line and changes nothing.
+        std::string broken = Replaced(original, invertKey, "    17:1.25       oops  step");
+        WriteText(file, broken);
+        Settle();
+        const std::vector<Problem>* problems = studio->Model().problems.Of(file);
+        ASSERT_NE(problems, nullptr);
+        int line = 1 + static_cast<int>(std::count(broken.begin(), broken.begin() + broken.find("oops"), '\n'));
+        EXPECT_EQ((*problems)[0].line, line) << (*problems)[0].Text();
+        EXPECT_TRUE(Redrawn() == before);
+
+        // The picture inverts from bar 17 on: 30 s is inside.
+        WriteText(file, Replaced(original, invertKey, "    17:1.25          1  step"));
+        Settle();
+        EXPECT_EQ(studio->Model().problems.Of(file), nullptr);
+        EXPECT_FALSE(studio->ReadPicture() == before);
+        auto invert = std::find_if(studio->Model().values.begin(), studio->Model().values.end(),
+                                   [](const TrackValue& value) { return value.name == "Invert"; });
+        ASSERT_NE(invert, studio->Model().values.end()) << "the values panel lists what the frame read";
+        EXPECT_EQ(invert->value, 1.0f);
+
+        WriteText(file, original);
+        Settle();
+        EXPECT_TRUE(Redrawn() == before);
+    }
+
+    // 52.4 s shows no image over the scene, so the window picture depends on the colour the
+    // interface leaves behind: it must be the one the demo expects.
+    TEST_F(RunningStudio, TheWindowShowsTheCaptureToolsPicturesForTheSameMoment)
+    {
+        ProgramRun run = RunProgram(std::string(CAPTURE_TOOL) + " --window --at 52.4 --at 5 --out " +
+                                        (scratch->Path() / "window").string() + " && " + CAPTURE_TOOL +
+                                        " --at 52.4 --out " + (scratch->Path() / "frame").string(),
+                                    KELVO_SOURCE_DIR, 240);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        struct Picture
+        {
+            bool showFrame;
+            const char* same;
+            const char* other;
+            float aspect;
+        } pictures[] = {{false, "window/000000.png", "window/000001.png", 4.0f / 3.0f},
+                        {true, "frame/000000.png", nullptr, 16.0f / 9.0f}};
+        studio->GetTransport().Seek(Sync::Instance().rowRate * 52.4);
+        for (const Picture& picture : pictures)
+        {
+            studio->Model().showFrame = picture.showFrame;
+            for (int i = 0; i < 3; ++i)
+                studio->Frame(false);
+            int width = 0;
+            int height = 0;
+            std::vector<unsigned char> window = studio->ReadWindow(width, height);
+            PanelRect shown = studio->Model().pictureShown;
+            ASSERT_GT(shown.width, 100.0f);
+            EXPECT_NEAR(shown.width / shown.height, picture.aspect, 0.01);
+            auto difference = [&](const char* file) {
+                int fileWidth = 0;
+                int fileHeight = 0;
+                std::vector<unsigned char> pixels = LoadPng((scratch->Path() / file).string(), fileWidth, fileHeight);
+                EXPECT_FALSE(pixels.empty()) << file;
+                return pixels.empty() ? 255.0
+                                      : CoarseDifference(window, static_cast<int>(shown.width),
+                                                         static_cast<int>(shown.height), width, static_cast<int>(shown.x),
+                                                         static_cast<int>(shown.y), pixels, fileWidth, fileHeight);
+            };
+            // Scaling by the GPU's filter and by cell averages differ a little on fine detail.
+            EXPECT_LT(difference(picture.same), 6.0) << picture.same;
+            if (picture.other != nullptr)
+            {
+                EXPECT_GT(difference(picture.other), 18.0) << "the comparison tells moments apart";
+            }
+        }
+
+        // F12 writes the frame itself, the same bytes as the capture tool.
+        studio->Model().status.clear();
+        PressKey(SDLK_F12);
+        ASSERT_EQ(studio->Model().status, "wrote kelvorandum-52.400.png");
+        EXPECT_EQ(ReadWholeFile("kelvorandum-52.400.png"), ReadWholeFile((scratch->Path() / "frame/000000.png").string()));
+        studio->Model().showFrame = false;
+    }
+
+    TEST(StudioProgram, ScreenshotModeWritesTheWindowAndExits)
+    {
+        ScratchFolder folder("studio");
+        std::string shot = (folder.Path() / "shot.png").string();
+        ProgramRun run =
+            RunProgram(std::string(STUDIO_PROGRAM) + " --at 50 --size 900x600 --screenshot " + shot, KELVO_SOURCE_DIR, 120);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> pixels = LoadPng(shot, width, height);
+        ASSERT_EQ(width, 900);
+        ASSERT_EQ(height, 600);
+        // The first frame after start-up shows the scene (50 s has no image over it).
+        PanelRect area = ComputeLayout(width, height).picture;
+        size_t centre = (static_cast<size_t>(area.y + area.height / 2) * width + static_cast<size_t>(area.x + area.width / 2)) * 4;
+        EXPECT_GT(pixels[centre] + pixels[centre + 1] + pixels[centre + 2], 150) << "the picture is not blank";
+
+        struct Bad
+        {
+            const char* arguments;
+            const char* message;
+        } bad[] = {{"--at 65", "--at 65"}, {"--size 10x", "--size 10x"}, {"--frobnicate", "'--frobnicate'"},
+                   {"extra", "'extra'"}};
+        for (const Bad& b : bad)
+        {
+            ProgramRun refused = RunProgram(std::string(STUDIO_PROGRAM) + " " + b.arguments, KELVO_SOURCE_DIR, 30);
+            EXPECT_EQ(refused.exitCode, 2) << b.arguments;
+            EXPECT_NE(refused.err.find(b.message), std::string::npos) << refused.err;
+        }
+    }
+}
