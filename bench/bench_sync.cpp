@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "DemoTracks.h"
 #include "FmodAudio.h"
 #include "MusicChannel.h"
 #include "Sync.h"
@@ -19,14 +20,8 @@
 
 namespace
 {
-    const char* const trackNames[] = {
-        "Part",          "EyeYaw",        "EyePitch",       "EyeRoll",       "EyeOffsetZ",    "EyeOffsetY",
-        "EyeOffsetX",    "EyeDistance",   "Rotation Time",  "Skybox Mix",    "Color",         "Ao Factor",
-        "Cutouts",       "Slashes",       "Plane Distance", "Rotation Mix",  "Morvane Fade",  "T0mbel Fade",
-        "Pell00r Fade",  "Not Fade",      "0ptimize Fade",  "At Fade",       "Function Fade", "Tjue Fade",
-        "Fucking Fade",  "Tolv Fade",     "Kel Fade",       "Vor Fade",      "An Fade",       "Dum Fade",
-        "Butterfly Fade", "End Logo Fade", "Lame Fade",     "PerkProc Mix",  "Bloom Dry",     "Bloom Wet",
-        "Distortion",    "Distortion2",   "Flash",          "Invert"};
+    // The forty tracks in the order a frame first asks for them.
+    const auto& trackNames = DemoTracks::all;
     constexpr int trackCount = sizeof trackNames / sizeof trackNames[0];
     constexpr int keysPerTrack = 64;
 
@@ -118,7 +113,7 @@ int main(int argc, char** argv)
             silent = &none;
             Sync& sync = Sync::Instance();
             sync.audio = &music;
-            sync.rowRate = 56.0 / 3.0;
+            sync.rowRate = DemoTracks::rowsPerSecond;
             // Every track loaded before measuring, as after the demo's first frame.
             for (const char* track : trackNames)
                 Sync::GetValue(track);

@@ -63,8 +63,8 @@ std::vector<Choreography::Diagnostic> Choreography::CheckAgainstDemo(const Docum
                                  [&](const char* name) { return track.name == name; });
         if (!known)
             warnings.push_back({Diagnostic::Severity::warning, track.line,
-                                "the demo has no track \"" + track.name + "\"; the closest is \"" +
-                                    ClosestName(track.name) + "\""});
+                                "the demo has no track " + QuotedName(track.name) + "; the closest is " +
+                                    QuotedName(ClosestName(track.name))});
         for (const Key& key : track.keys)
             if (key.row > DemoTracks::endRow)
                 warnings.push_back({Diagnostic::Severity::warning, key.line,

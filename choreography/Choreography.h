@@ -1,7 +1,8 @@
 // Choreography: the demo's sync tracks as one text source, on the music's bar:beat grid. Parses a
 // source into a Document (tracks with their keys, section markers, the leading comment), checks it
 // against the demo's forty tracks, and compiles tracks into the binary files the demo's player
-// reads. Knows no window, GL or sound: the tracks tool, the studio and an editor share it.
+// reads; Editing.h adds the edit operations, undo and redo, and saving. Knows no window, GL or
+// sound: the tracks tool, the studio and an editor share it.
 //
 // Source format
 //   Everything after '#' on a line is a comment; blank lines and indentation are free.
@@ -52,24 +53,6 @@ namespace Choreography
         int line;
     };
 
-    struct Document
-    {
-        // The source exactly as read, split at each '\n' (a final newline leaves an empty last
-        // line), so that lines[n - 1] is line n and Text() gives back the same bytes: an editor
-        // replaces only the lines it changed.
-        std::vector<std::string> lines;
-        // The comment block that opens the source, without its '#' marks, one line per line.
-        std::string header;
-        std::vector<Section> sections; // in source order
-        std::vector<Track> tracks;     // in source order, names distinct
-
-        // The track of that exact name, or null.
-        const Track* Find(const std::string& name) const;
-        // The source text, byte for byte.
-        std::string Text() const;
-        std::size_t KeyCount() const;
-    };
-
     struct Diagnostic
     {
         enum class Severity
@@ -80,6 +63,26 @@ namespace Choreography
         Severity severity;
         int line;
         std::string message;
+    };
+
+    struct Document
+    {
+        // The source exactly as read, split at each '\n' (a final newline leaves an empty last
+        // line), so that lines[n - 1] is line n and Text() gives back the same bytes: an editor
+        // replaces only the lines it changed.
+        std::vector<std::string> lines;
+        // The comment block that opens the source, without its '#' marks, one line per line.
+        std::string header;
+        std::vector<Section> sections; // in source order
+        std::vector<Track> tracks;     // in source order, names distinct
+        // What the last parse of these lines found, errors and warnings, as Parse reports them.
+        std::vector<Diagnostic> diagnostics;
+
+        // The track of that exact name, or null.
+        const Track* Find(const std::string& name) const;
+        // The source text, byte for byte.
+        std::string Text() const;
+        std::size_t KeyCount() const;
     };
 
     // Parses a source. Every error is reported, each once, and the tracks keep only their
@@ -97,6 +100,9 @@ namespace Choreography
     // The bytes of a track file: little-endian int32 key count, then per key int32 row, float32
     // value and int8 interpolation, packed.
     std::string TrackFileBytes(const Track& track);
+    // The keys as the player holds them, for putting a recompiled track into a running device
+    // without a file; the same keys SyncTrack::Load reads from TrackFileBytes.
+    std::vector<TrackKey> PlayerKeys(const Track& track);
     // Writes every track to DIRECTORY/_NAME.track, creating the directory if missing. Each file is
     // written beside its place first and all are renamed at the end, so a failure leaves the old
     // files. False with a reason naming the path.
@@ -113,6 +119,8 @@ namespace Choreography
     std::string DescribeRow(std::int32_t row);  // "row 364 (12:2.5)"
     bool ParsePosition(const std::string& text, std::int32_t& row, std::string& why);
     std::string ValueText(float value);         // the shortest text that reads back as value
+    bool ParseValue(const std::string& text, float& value, std::string& why);
+    bool ParseInterpolation(const std::string& text, KeyType& type, std::string& why); // "step" ... "ramp"
     const char* InterpolationWord(KeyType type); // "step" ... "ramp"; null for an unknown type
     // A key line as the tools write one: indented, position, value and interpolation in columns,
     // no comment, no newline ("    12:2.5     1              linear").

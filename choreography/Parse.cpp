@@ -8,8 +8,8 @@
 
 namespace Choreography
 {
-    bool ParseValue(const std::string& text, float& value, std::string& why);
-    bool ParseInterpolation(const std::string& text, KeyType& type, std::string& why);
+    // For the editor, which has its lines already split.
+    Document ParseLines(std::vector<std::string> lines, std::vector<Diagnostic>& diagnostics);
 }
 
 namespace
@@ -230,24 +230,33 @@ namespace
     };
 }
 
-Choreography::Document Choreography::Parse(const std::string& text, std::vector<Diagnostic>& diagnostics)
+Choreography::Document Choreography::ParseLines(std::vector<std::string> lines, std::vector<Diagnostic>& diagnostics)
 {
     Document document;
-    std::size_t start = 0;
-    for (;;)
-    {
-        std::size_t end = text.find('\n', start);
-        document.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    document.lines = std::move(lines);
     document.header = Header(document.lines);
 
+    std::size_t first = diagnostics.size();
     Parser parser(document, diagnostics);
     for (std::size_t i = 0; i < document.lines.size(); ++i)
         parser.Line(document.lines[i], int(i + 1));
     std::vector<Diagnostic> warnings = CheckAgainstDemo(document);
     diagnostics.insert(diagnostics.end(), warnings.begin(), warnings.end());
+    document.diagnostics.assign(diagnostics.begin() + long(first), diagnostics.end());
     return document;
+}
+
+Choreography::Document Choreography::Parse(const std::string& text, std::vector<Diagnostic>& diagnostics)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;)
+    {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return ParseLines(std::move(lines), diagnostics);
 }

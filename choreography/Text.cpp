@@ -3,7 +3,6 @@
 
 #include "DemoTracks.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,22 +117,21 @@ bool Choreography::ParsePosition(const std::string& text, std::int32_t& row, std
 
 namespace Choreography
 {
-    // Not in the header: the parser's side of values and interpolations.
     bool ParseValue(const std::string& text, float& value, std::string& why)
     {
         const char* begin = text.c_str();
         char* end = nullptr;
-        errno = 0;
-        double parsed = std::strtod(begin, &end);
-        // strtod alone would also take "nan", "inf" and hexadecimal floats.
+        // Straight to float, rounded once: the largest float's shortest text, 3.4028235e+38, lies
+        // above it as a double, so a value read as a double and bounded would not read back.
+        float parsed = std::strtof(begin, &end);
+        // strtof alone would also take "nan", "inf" and hexadecimal floats.
         bool decimal = text.find_first_not_of("0123456789+-.eE") == std::string::npos;
-        if (text.empty() || !decimal || end != begin + text.size() || !std::isfinite(parsed) ||
-            std::fabs(parsed) > std::numeric_limits<float>::max())
+        if (text.empty() || !decimal || end != begin + text.size() || !std::isfinite(parsed))
         {
             why = "bad number '" + text + "' (a decimal value such as 1, -0.25 or 2.5e-3)";
             return false;
         }
-        value = float(parsed);
+        value = parsed;
         return true;
     }
 

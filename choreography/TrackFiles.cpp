@@ -43,6 +43,15 @@ std::string Choreography::TrackFileBytes(const Track& track)
     return bytes;
 }
 
+std::vector<TrackKey> Choreography::PlayerKeys(const Track& track)
+{
+    std::vector<TrackKey> keys;
+    keys.reserve(track.keys.size());
+    for (const Key& key : track.keys)
+        keys.push_back({key.row, key.value, key.type});
+    return keys;
+}
+
 bool Choreography::WriteTrackFiles(const Document& document, const std::string& directory, std::string& why)
 {
     struct stat info;

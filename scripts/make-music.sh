@@ -2,7 +2,8 @@
 # Renders the demo's music from its score with kelvorandum-synth and encodes it to
 # Data/pell00r-wirlow.mp3 (44.1 kHz stereo, CBR 192 kbit/s). Same score, same bytes.
 # Usage: scripts/make-music.sh BUILD_DIR   (builds the synthesiser there first)
-# Fails, leaving the old MP3 in place, if a step fails or the decoded peak is above -1 dBFS.
+# Fails, leaving the old MP3 in place, if a step fails or the decoded true peak is above -1 dBTP.
+# Ends with scripts/music-report.sh's table of the decoded MP3: loudness, brightness and width.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -28,14 +29,17 @@ lame --quiet --cbr -b 192 -q 0 -m j --resample 44.1 --noreplaygain \
   --tt "pell00r-wirlow" --ta "Morvane" --tl "Kelvorandum" \
   "$work/music.wav" "$work/music.mp3"
 
-# Encoding moves peaks; check the decoded file, not the WAV.
+# Encoding moves peaks; check the decoded file, not the WAV, between samples as a player's
+# reconstruction filter sees it (EBU R128 true peak).
 lame --quiet --decode "$work/music.mp3" "$work/decoded.wav"
-peak=$(sox "$work/decoded.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
-if awk -v p="$peak" 'BEGIN { exit !(p > -1.0) }'; then
-  echo "make-music: decoded peak $peak dBFS is above -1 dBFS; lower 'master peak' in the score" >&2
+peak=$(ffmpeg -nostats -hide_banner -i "$work/decoded.wav" -af ebur128=peak=true -f null - 2>&1 |
+  awk '/True peak:/ { found = 1 } found && $1 == "Peak:" { print $2; exit }')
+if [[ -z "$peak" ]] || awk -v p="$peak" 'BEGIN { exit !(p > -1.0) }'; then
+  echo "make-music: decoded true peak ${peak:-unknown} dBTP is above -1 dBTP; lower 'master peak' in the score" >&2
   exit 1
 fi
 
 mkdir -p "$root/Data"
 mv "$work/music.mp3" "$target"
-echo "make-music: wrote Data/pell00r-wirlow.mp3 ($(stat -c %s "$target") bytes, decoded peak $peak dBFS)"
+echo "make-music: wrote Data/pell00r-wirlow.mp3 ($(stat -c %s "$target") bytes, decoded true peak $peak dBTP)"
+"$root/scripts/music-report.sh" "$work/decoded.wav" "Data/pell00r-wirlow.mp3, decoded"

@@ -1,13 +1,16 @@
 // Layout: where each panel sits for a window size. The workbench is tiled, not floating:
-// the picture top left, values, timing and errors in a column on the right, the transport
-// and the timeline across the bottom. Works for any size; small windows squeeze the panels.
+// the tracks in a column on the left, the picture above the editor (curves or rows) in the
+// middle, values, timing and errors in a column on the right, the transport and the timeline
+// across the bottom. Works for any size; small windows squeeze the panels.
 #pragma once
 
 #include "StudioModel.h"
 
 struct StudioLayout
 {
+    PanelRect tracks;
     PanelRect picture;
+    PanelRect editor;
     PanelRect values;
     PanelRect timing;
     PanelRect errors;

@@ -1,5 +1,5 @@
 // The frame every panel draws in: fixed in place, no collapsing or moving, the layout
-// decides where it goes.
+// decides where it goes. The editor's header and the interpolation colours are shared here.
 #include "Panels.h"
 
 bool BeginPanel(const char* title, const PanelRect& rect, ImGuiWindowFlags extraFlags)
@@ -10,4 +10,52 @@ bool BeginPanel(const char* title, const PanelRect& rect, ImGuiWindowFlags extra
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoBringToFrontOnFocus | extraFlags;
     return ImGui::Begin(title, nullptr, flags);
+}
+
+ImU32 InterpolationColour(KeyType type, int alpha)
+{
+    switch (type)
+    {
+    case KeyType::Step:
+        return IM_COL32(215, 215, 215, alpha);
+    case KeyType::Linear:
+        return IM_COL32(90, 170, 255, alpha);
+    case KeyType::Smooth:
+        return IM_COL32(110, 220, 120, alpha);
+    case KeyType::Ramp:
+        return IM_COL32(255, 165, 70, alpha);
+    }
+    return IM_COL32(255, 60, 60, alpha); // a type the player does not know: it evaluates to 0
+}
+
+void DrawEditorHeader(StudioModel& model)
+{
+    model.editorHasKeyboard = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+    const struct
+    {
+        const char* label;
+        EditorView view;
+    } views[] = {{"Curves", EditorView::curves}, {"Rows", EditorView::rows}};
+    for (const auto& view : views)
+    {
+        bool current = model.editorView == view.view;
+        if (current)
+            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+        if (ImGui::SmallButton(view.label))
+            model.editorView = view.view;
+        if (current)
+            ImGui::PopStyleColor();
+        ImGui::SameLine();
+    }
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+    const char* names[] = {"step", "linear", "smooth", "ramp"};
+    for (int type = 0; type < 4; ++type)
+    {
+        ImGui::PushStyleColor(ImGuiCol_Text, InterpolationColour(static_cast<KeyType>(type)));
+        ImGui::Text("%d %s", type + 1, names[type]);
+        ImGui::PopStyleColor();
+        ImGui::SameLine();
+    }
+    ImGui::NewLine();
 }

@@ -14,3 +14,19 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect);
 void DrawTimingPanel(StudioModel& model, const PanelRect& rect);
 void DrawValuesPanel(StudioModel& model, const PanelRect& rect);
 void DrawErrorsPanel(StudioModel& model, const PanelRect& rect);
+void DrawTracksPanel(StudioModel& model, const PanelRect& rect);
+// The editor's place shows one of these two, as model.editorView says.
+void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect);
+void DrawRowViewPanel(StudioModel& model, const PanelRect& rect);
+// The modal questions (unsaved edits, a marker's name); model.question says which.
+void DrawDialogs(StudioModel& model);
+
+// Whether the editor, when it has the keyboard, takes this key from the studio's own keys.
+bool CurveEditorTakes(const EditorKey& key);
+bool RowViewTakes(const EditorKey& key);
+
+// Shared by the panels that show keys: one colour per interpolation, the same everywhere.
+ImU32 InterpolationColour(KeyType type, int alpha = 255);
+// The Curves | Rows switch at the top of the editor's panels; marks the panel as the one
+// with the keyboard while focused.
+void DrawEditorHeader(StudioModel& model);

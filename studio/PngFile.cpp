@@ -1,16 +1,11 @@
-// PngFile: stb_image_write with its default settings, as the capture tool uses it.
+// PngFile: the capture tool's own PNG encoder (RGB, libpng), so the same frame gives the
+// same bytes here and there.
 #include "PngFile.h"
 
-#include <cstdio>
 #include <cstring>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "GL.h"
+#include "PngEncoder.h"
 
 namespace
 {
@@ -29,14 +24,10 @@ namespace
 
 bool WritePng(const std::string& path, const std::vector<unsigned char>& pixels, int width, int height)
 {
-    std::string partial = path + ".partial";
-    if (stbi_write_png(partial.c_str(), width, height, 4, pixels.data(), width * 4) == 0 ||
-        std::rename(partial.c_str(), path.c_str()) != 0)
-    {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t from = 0, to = 0; to < rgb.size(); from += 4, to += 3)
+        std::memcpy(&rgb[to], &pixels[from], 3);
+    return WritePngFile(path, rgb, width, height);
 }
 
 std::vector<unsigned char> ReadFramebuffer(int width, int height)

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "AssetRegistry.h"
-#include "ChoreographySource.h"
 #include "GL.h"
 #include "Shader.h"
 #include "ShaderLog.h"
@@ -34,17 +33,10 @@ namespace
     }
 }
 
-Reloader::Reloader(Problems& problems, SyncDevice& device, std::vector<Section>& sections, std::string choreographyPath,
-                   double endRow)
-    : problems(problems), device(device), sections(sections), choreographyPath(std::move(choreographyPath)),
-      endRow(endRow)
-{
-}
+Reloader::Reloader(Problems& problems, SyncDevice& device) : problems(problems), device(device) {}
 
 bool Reloader::Apply(const std::string& path)
 {
-    if (path == choreographyPath)
-        return ApplyChoreography();
     if (EndsWith(path, ".vert"))
         return ApplyShader(path, GL_VERTEX_SHADER);
     if (EndsWith(path, ".frag"))
@@ -128,20 +120,4 @@ bool Reloader::ApplyTrackFile(const std::string& path, const std::string& name)
     else
         problems.Clear(path);
     return replaced;
-}
-
-bool Reloader::ApplyChoreography()
-{
-    CompiledChoreography compiled;
-    std::vector<Problem> failures;
-    if (!CompileChoreography(choreographyPath, endRow, compiled, failures))
-    {
-        problems.Set(choreographyPath, std::move(failures));
-        return false;
-    }
-    for (const CompiledTrack& track : compiled.tracks)
-        device.ReplaceKeys(track.name.c_str(), track.keys.data(), static_cast<std::int32_t>(track.keys.size()));
-    sections = std::move(compiled.sections);
-    problems.Clear(choreographyPath);
-    return true;
 }

@@ -1,18 +1,22 @@
 // Studio: the loop. A demo frame is drawn only when its moment, its tracks or its assets
 // changed, so a paused studio on a software renderer stays as quick as its interface;
-// input is read before every frame, so it never waits longer than one demo frame.
+// input is read before every frame, so it never waits longer than one demo frame. The
+// interface is built before the demo frame is drawn and rendered after it, so an edit made in
+// a panel is in the picture of the same frame.
 #include "Studio.h"
 
 #include <imgui.h>
 #include <imgui_impl_opengl2.h>
 #include <imgui_impl_sdl.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ChoreographySource.h"
 #include "Demo.h"
+#include "EditActions.h"
 #include "FileWatcher.h"
 #include "GL.h"
 #include "Layout.h"
@@ -53,9 +57,44 @@ namespace
     }
 }
 
+bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
+{
+    chord = KeyChord{SDLK_UNKNOWN, KMOD_NONE};
+    std::string rest = text;
+    for (;;)
+    {
+        std::size_t plus = rest.find('+');
+        // A '+' of its own, or at the end, is the key itself.
+        if (plus == std::string::npos || plus == 0 || plus + 1 == rest.size())
+            break;
+        std::string modifier = rest.substr(0, plus);
+        for (char& c : modifier)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (modifier == "ctrl")
+            chord.modifiers |= KMOD_LCTRL;
+        else if (modifier == "shift")
+            chord.modifiers |= KMOD_LSHIFT;
+        else if (modifier == "alt")
+            chord.modifiers |= KMOD_LALT;
+        else
+        {
+            why = "'" + text + "': unknown modifier '" + modifier + "' (ctrl, shift or alt)";
+            return false;
+        }
+        rest = rest.substr(plus + 1);
+    }
+    chord.key = SDL_GetKeyFromName(rest.c_str());
+    if (chord.key == SDLK_UNKNOWN)
+    {
+        why = "'" + text + "': no key is called '" + rest + "'";
+        return false;
+    }
+    return true;
+}
+
 Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), screenshotFailed(false), quit(false), needsDraw(true),
-      interfaceFrames(0), drawnSeconds(-1.0), lastDrawCounter(0)
+      interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0), seenRevision(0)
 {
     window = std::make_unique<GLWindow>(title, false, options.width, options.height, MainSettings::windowedStyle);
     SDL_SetWindowResizable(window->GetHandle(), SDL_TRUE);
@@ -82,25 +121,31 @@ Studio::Studio(const StudioOptions& options)
         transport->Seek(time->Rows(*options.at));
     }
 
-    model = std::make_unique<StudioModel>(*transport, *time);
+    // The source's keys go into the running tracks at once: the editor shows the source, so
+    // the picture plays it, even before it is saved and compiled.
+    edits = std::make_unique<EditSession>(options.choreography, options.trackFolder, *Sync::Instance().device,
+                                          transport->LastRow());
+    model = std::make_unique<StudioModel>(*transport, *time, *edits);
+    if (options.view)
+    {
+        model->editorView = *options.view;
+        model->focusEditor = true;
+    }
     model->windowPicture = picture->GetTexture(0)->GetId();
     model->framePicture = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0)->GetId();
     std::string error;
     model->waveform = Waveform::Decode(Demo::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
         model->problems.Set(Demo::musicFile, {Problem{Demo::musicFile, 0, error + " (no waveform)"}});
-    // The sections only: the tracks playing are the committed track files, until the source is saved.
-    CompiledChoreography choreography;
-    std::vector<Problem> sourceProblems;
-    if (CompileChoreography(options.choreography, transport->LastRow(), choreography, sourceProblems))
-        model->sections = std::move(choreography.sections);
+    model->sections = edits->Sections();
+    model->problems.Set(options.choreography, edits->SourceProblems());
+    seenRevision = edits->Revision();
 
     std::string choreographyFolder = options.choreography.substr(0, options.choreography.find_last_of('/'));
     watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
     for (const std::string& folder : watcher->Missing())
         model->problems.Set(folder, {Problem{folder, 0, "cannot be watched: changes there are not seen"}});
-    reloader = std::make_unique<Reloader>(model->problems, *Sync::Instance().device, model->sections,
-                                          options.choreography, transport->LastRow());
+    reloader = std::make_unique<Reloader>(model->problems, *Sync::Instance().device);
     passTimer = std::make_unique<PassTimer>();
     model->timing.gpuAvailable = passTimer->Available();
 }
@@ -112,6 +157,7 @@ Studio::~Studio()
     reloader.reset();
     watcher.reset();
     model.reset();
+    edits.reset();
     transport.reset();
     picture.reset();
     demo.reset();
@@ -127,37 +173,119 @@ Studio::~Studio()
 bool Studio::Frame(bool mayWait)
 {
     SDL_Event event;
-    bool idle = !transport->IsPlaying() && !needsDraw;
+    bool idle = !transport->IsPlaying() && !needsDraw && chords.empty();
     if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
         HandleEvent(event);
     while (SDL_PollEvent(&event))
         HandleEvent(event);
 
     ReloadChangedFiles();
+    TakeEdits();
     if (transport->Update())
         needsDraw = true;
-    if (needsDraw)
-        DrawDemoFrame();
 
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window->GetHandle(), &width, &height);
-    DrawInterface(width, height);
+    BuildInterface(width, height);
+    TakeEdits();
+    // The panels show what a frame read one interface frame later: a screenshot waits for two
+    // interface frames after the picture last changed.
+    settledFrames = needsDraw ? 0 : settledFrames + 1;
+    if (needsDraw)
+        DrawDemoFrame();
+    RenderInterface(width, height);
 
-    if (!screenshot.empty() && model->timing.demoFrames > 0 && interfaceFrames >= 2)
+    std::string title = Title();
+    if (title != shownTitle)
+    {
+        SDL_SetWindowTitle(window->GetHandle(), title.c_str());
+        shownTitle = title;
+    }
+    if (model->quitAnswered)
+        quit = true;
+    bool settled = model->timing.demoFrames > 0 && settledFrames >= 2;
+    if (settled && !chords.empty())
+    {
+        PressNextChord();
+        settledFrames = 0; // it is taken in next frame, and may change the picture
+    }
+    else if (!screenshot.empty() && settled)
     {
         std::vector<unsigned char> pixels = ReadWindow(width, height);
         if (WritePng(screenshot, pixels, width, height))
-            std::printf("%s: wrote %s (%d x %d)\n", title, screenshot.c_str(), width, height);
+            std::printf("%s: wrote %s (%d x %d)\n", title.c_str(), screenshot.c_str(), width, height);
         else
         {
-            std::fprintf(stderr, "%s: could not write %s\n", title, screenshot.c_str());
+            std::fprintf(stderr, "%s: could not write %s\n", Studio::title, screenshot.c_str());
             screenshotFailed = true;
         }
         quit = true;
     }
     SDL_GL_SwapWindow(window->GetHandle());
     return !quit;
+}
+
+std::string Studio::Title() const
+{
+    return std::string(title) + " - " + edits->SourcePath() + (edits->Modified() ? " *" : "");
+}
+
+bool Studio::Select(const std::vector<std::string>& tracks, std::string& why)
+{
+    for (const std::string& name : tracks)
+        if (edits->Document().Find(name) == nullptr)
+        {
+            why = "no track " + Choreography::QuotedName(name) + " in " + edits->SourcePath();
+            return false;
+        }
+    model->selectedTracks = tracks;
+    model->selectedKeys.clear();
+    model->frameAll = true;
+    return true;
+}
+
+void Studio::Press(const std::vector<KeyChord>& more)
+{
+    chords.insert(chords.end(), more.begin(), more.end());
+}
+
+// A press and its release, both through SDL's queue, so that they take the user's path.
+void Studio::PressNextChord()
+{
+    if (chords.empty())
+        return;
+    KeyChord chord = chords.front();
+    chords.erase(chords.begin());
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.windowID = SDL_GetWindowID(window->GetHandle());
+    event.key.keysym.sym = chord.key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(chord.key);
+    event.key.keysym.mod = chord.modifiers;
+    SDL_PushEvent(&event);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+// The session changed the document: the picture, the sections and the selection follow.
+void Studio::TakeEdits()
+{
+    if (model->reloadAnswered)
+    {
+        model->reloadAnswered = false;
+        if (edits->ReloadFromDisk())
+            model->status = "loaded " + edits->SourcePath() + " from disk; the edits before it cannot be undone";
+        model->problems.Set(edits->SourcePath(), edits->SourceProblems());
+    }
+    if (edits->Revision() == seenRevision)
+        return;
+    seenRevision = edits->Revision();
+    model->sections = edits->Sections();
+    EditActions::DropVanishedKeys(*model);
+    needsDraw = true;
 }
 
 int Studio::Run()
@@ -174,19 +302,42 @@ void Studio::HandleEvent(const SDL_Event& event)
     switch (event.type)
     {
     case SDL_QUIT:
-        quit = true;
+        RequestQuit();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.windowID == SDL_GetWindowID(window->GetHandle()))
         {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                quit = true;
+                RequestQuit();
+            else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !pointer.down[0] && !pointer.down[1] &&
+                     !pointer.down[2])
+                pointer.x = pointer.y = -1.0e30f;
             else
                 window->HandleMessage(event);
         }
         break;
+    case SDL_MOUSEMOTION:
+        pointer.x = static_cast<float>(event.motion.x);
+        pointer.y = static_cast<float>(event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
+                     : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        pointer.x = static_cast<float>(event.button.x);
+        pointer.y = static_cast<float>(event.button.y);
+        if (button >= 0)
+        {
+            pointer.down[button] = event.type == SDL_MOUSEBUTTONDOWN;
+            if (pointer.down[button])
+                pointer.pressed[button] = true;
+        }
+        break;
+    }
     case SDL_KEYDOWN:
-        if (!ImGui::GetIO().WantTextInput)
+        // A dialog or a text field has the keyboard to itself.
+        if (!ImGui::GetIO().WantTextInput && model->question == Question::none)
             HandleKey(event.key);
         break;
     default:
@@ -198,8 +349,44 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
 {
     bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     bool control = (key.keysym.mod & KMOD_CTRL) != 0;
-    switch (key.keysym.sym)
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    SDL_Keycode sym = key.keysym.sym;
+    if (control && sym == SDLK_s)
+        return Save();
+    if (control && (sym == SDLK_y || (sym == SDLK_z && shift)))
     {
+        std::string label = edits->RedoLabel();
+        model->status = edits->Redo() ? "redid " + label : "nothing to redo";
+        return;
+    }
+    if (control && sym == SDLK_z)
+    {
+        std::string label = edits->UndoLabel();
+        model->status = edits->Undo() ? "undid " + label : "nothing to undo";
+        return;
+    }
+    EditorKey editorKey{sym, control, shift, alt};
+    bool editorTakes = model->editorView == EditorView::curves ? CurveEditorTakes(editorKey) : RowViewTakes(editorKey);
+    if (model->editorHasKeyboard && editorTakes)
+    {
+        model->editorKeys.push_back(editorKey);
+        return;
+    }
+    switch (sym)
+    {
+    case SDLK_PAGEUP:
+        if (!EditActions::JumpToMarker(*model, -1))
+            model->status = "no marker before the playhead";
+        break;
+    case SDLK_PAGEDOWN:
+        if (!EditActions::JumpToMarker(*model, 1))
+            model->status = "no marker after the playhead";
+        break;
+    case SDLK_m:
+        model->markerRow = EditActions::PlayheadRow(*model);
+        model->markerName.clear();
+        model->question = Question::addMarker;
+        break;
     case SDLK_SPACE:
         transport->TogglePlay();
         break;
@@ -241,18 +428,67 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     }
     case SDLK_q:
         if (control)
-            quit = true;
+            RequestQuit();
         break;
     default:
         break;
     }
 }
 
+void Studio::RequestQuit()
+{
+    // Automation never waits for an answer.
+    if (edits->Modified() && screenshot.empty())
+        model->question = Question::quit;
+    else
+        quit = true;
+}
+
+void Studio::Save()
+{
+    const std::string source = "save";
+    std::string why;
+    if (edits->Save(why))
+    {
+        model->status = "saved " + edits->SourcePath() + " and its track files";
+        model->problems.Clear(source);
+    }
+    else
+    {
+        model->status = "not saved: " + why;
+        model->problems.Set(source, {Problem{edits->SourcePath(), 0, "not saved, the edits are kept: " + why}});
+    }
+}
+
 void Studio::ReloadChangedFiles()
 {
     for (const std::string& path : watcher->Changed())
-        if (reloader->Apply(path))
+    {
+        if (path == edits->SourcePath())
+            SourceChanged();
+        else if (edits->IsOwnTrackFile(path))
+            continue; // the studio's own save: the running tracks may already hold newer edits
+        else if (reloader->Apply(path))
             needsDraw = true;
+    }
+}
+
+void Studio::SourceChanged()
+{
+    switch (edits->SourceChanged())
+    {
+    case EditSession::DiskChange::none:
+    case EditSession::DiskChange::reloaded:
+    case EditSession::DiskChange::broken:
+        model->problems.Set(edits->SourcePath(), edits->SourceProblems());
+        break;
+    case EditSession::DiskChange::conflict:
+        if (screenshot.empty())
+            model->question = Question::reload;
+        else
+            model->status = edits->SourcePath() + " changed on disk; the studio keeps its unsaved edits";
+        break;
+    }
 }
 
 void Studio::DrawDemoFrame()
@@ -317,7 +553,7 @@ void Studio::DrawDemoFrame()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Studio::DrawInterface(int width, int height)
+void Studio::BuildInterface(int width, int height)
 {
     passTimer->Collect();
     if (passTimer->Available() && !passTimer->Latest().empty())
@@ -325,16 +561,43 @@ void Studio::DrawInterface(int width, int height)
 
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(pointer.x, pointer.y);
+    for (int i = 0; i < 3; ++i)
+    {
+        io.MouseDown[i] = pointer.down[i] || pointer.pressed[i];
+        pointer.pressed[i] = false;
+    }
+    SDL_Keymod modifiers = SDL_GetModState();
+    io.KeyCtrl = (modifiers & KMOD_CTRL) != 0;
+    io.KeyShift = (modifiers & KMOD_SHIFT) != 0;
+    io.KeyAlt = (modifiers & KMOD_ALT) != 0;
     ImGui::NewFrame();
+
     StudioLayout layout = ComputeLayout(width, height);
     DrawPicturePanel(*model, layout.picture);
+    DrawTracksPanel(*model, layout.tracks);
     DrawValuesPanel(*model, layout.values);
     DrawTimingPanel(*model, layout.timing);
     DrawErrorsPanel(*model, layout.errors);
     DrawTransportPanel(*model, layout.transport);
     DrawTimelinePanel(*model, layout.timeline);
+    if (model->focusEditor)
+    {
+        ImGui::SetNextWindowFocus();
+        model->focusEditor = false;
+    }
+    if (model->editorView == EditorView::curves)
+        DrawCurveEditorPanel(*model, layout.editor);
+    else
+        DrawRowViewPanel(*model, layout.editor);
+    model->editorKeys.clear(); // keys for a view that was not drawn are dropped, not kept for later
+    DrawDialogs(*model);
     ImGui::Render();
+}
 
+void Studio::RenderInterface(int width, int height)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glClearColor(0.08f, 0.08f, 0.09f, 1.0f);

@@ -1,10 +1,11 @@
 // Studio: the workbench around the running demo. Owns, in this order, the window and its GL
 // context, the Dear ImGui context with its SDL and OpenGL 2 backends, the Demo itself (the
 // same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
-// window), the transport over the demo's music player, the file watcher and reloader, the
-// GPU pass timer and the panels' model; released in reverse. Construction throws
-// Zemb::Exception like the demo's start-up; afterwards nothing a file or a frame does ends
-// it: failures are shown in the errors panel.
+// window), the transport over the demo's music player, the choreography's edit session, the
+// panels' model, the file watcher and reloader and the GPU pass timer; released in reverse.
+// Construction throws Zemb::Exception like the demo's start-up; afterwards nothing a file or
+// a frame does ends it: failures are shown in the errors panel, and unsaved edits are never
+// dropped without asking.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,18 @@ struct StudioOptions
     int width = 1280;
     int height = 800;
     std::string choreography = "tools/choreography/kelvorandum.tracks";
+    std::string trackFolder = "Data"; // where a save compiles the choreography's track files
+    std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
 };
+
+// A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
+struct KeyChord
+{
+    SDL_Keycode key;
+    Uint16 modifiers;
+};
+// False with the reason when text names no key.
+bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why);
 
 class Studio
 {
@@ -53,6 +65,14 @@ public:
 
     StudioModel& Model() { return *model; }
     Transport& GetTransport() { return *transport; }
+    EditSession& Edits() { return *edits; }
+
+    // Opens these tracks in the editor; false, naming it, when the source has no such track.
+    bool Select(const std::vector<std::string>& tracks, std::string& why);
+    // Presses these keys one a frame, as typed, before a screenshot is taken.
+    void Press(const std::vector<KeyChord>& chords);
+    // The window's title: the studio's, the source's path and a mark for unsaved edits.
+    std::string Title() const;
 
     // The demo's last picture as the studio holds it: 1024 x 768, top row first.
     std::vector<unsigned char> ReadPicture();
@@ -66,9 +86,15 @@ public:
 private:
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_KeyboardEvent& key);
+    void RequestQuit();
+    void Save();
     void ReloadChangedFiles();
+    void SourceChanged();
+    void TakeEdits();
+    void PressNextChord();
     void DrawDemoFrame();
-    void DrawInterface(int width, int height);
+    void BuildInterface(int width, int height);
+    void RenderInterface(int width, int height);
 
     std::unique_ptr<GLWindow> window;
     bool imguiStarted;
@@ -76,6 +102,7 @@ private:
     std::unique_ptr<RenderTarget> picture;
     std::unique_ptr<MusicTime> time;
     std::unique_ptr<Transport> transport;
+    std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<Reloader> reloader;
@@ -86,6 +113,21 @@ private:
     bool quit;
     bool needsDraw;
     int interfaceFrames;
+    int settledFrames; // interface frames since the picture last changed
     double drawnSeconds; // the moment of the picture now shown
     Uint64 lastDrawCounter;
+    unsigned seenRevision; // the edit session's revision the picture and panels show
+
+    // The mouse as SDL's events told it, which ImGui is given in place of SDL's own state so
+    // that injected events drive it exactly like a real mouse.
+    struct Pointer
+    {
+        float x = -1.0e30f;
+        float y = -1.0e30f;
+        bool down[3] = {false, false, false};
+        bool pressed[3] = {false, false, false}; // went down since the last frame
+    };
+    Pointer pointer;
+    std::vector<KeyChord> chords; // still to press
+    std::string shownTitle;
 };

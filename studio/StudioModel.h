@@ -1,12 +1,14 @@
 // StudioModel: everything the panels show and change, in one place. The panels read it
-// and act through it (the transport, the view of the time axis, the picture choice); no
-// panel reaches into another. Built and owned by the Studio; holds no GL or SDL objects of
-// its own beyond the picture textures' names.
+// and act through it (the transport, the choreography's edit session, the view of the time
+// axis, the selection, the picture choice); no panel reaches into another. Built and owned
+// by the Studio; holds no GL or SDL objects of its own beyond the picture textures' names.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "EditSession.h"
+#include "Editing.h"
 #include "MusicTime.h"
 #include "PassTimer.h"
 #include "Problems.h"
@@ -36,6 +38,48 @@ struct FrameTiming
     int demoFrames = 0;                  // how many times the demo has drawn
 };
 
+// The stretch of values the curve editor shows, bottom to top.
+struct ValueView
+{
+    double low;
+    double high;
+};
+
+// The large view of the selected tracks: their curves, or rows down and tracks across.
+enum class EditorView
+{
+    curves,
+    rows,
+};
+
+// A key press meant for the editor that has the keyboard, as the studio received it.
+struct EditorKey
+{
+    int key; // SDL_Keycode
+    bool control;
+    bool shift;
+    bool alt;
+};
+
+// A copied key, its row counted from the first copied key.
+struct CopiedKey
+{
+    std::string track;
+    int row;
+    float value;
+    KeyType type;
+};
+
+// What the studio is asking the user, in a modal dialog.
+enum class Question
+{
+    none,
+    quit,         // unsaved edits: save, discard or stay
+    reload,       // the source changed on disk under unsaved edits
+    addMarker,    // a name for a new marker at markerRow
+    renameMarker, // a new name for the marker markerName at markerRow
+};
+
 // Where a panel sits in the window, in pixels from the top left.
 struct PanelRect
 {
@@ -44,10 +88,14 @@ struct PanelRect
 
 struct StudioModel
 {
-    StudioModel(Transport& transport, const MusicTime& time) : transport(transport), time(time) {}
+    StudioModel(Transport& transport, const MusicTime& time, EditSession& edits)
+        : transport(transport), time(time), edits(edits)
+    {
+    }
 
     Transport& transport;
     const MusicTime& time;
+    EditSession& edits;
     Waveform waveform;
     std::vector<Section> sections;
     Problems problems;
@@ -60,4 +108,43 @@ struct StudioModel
     unsigned framePicture = 0;
     PanelRect pictureShown{0, 0, 0, 0}; // where the picture panel drew the picture last
     std::string status;          // the last thing the studio did for the user ("wrote ...")
+
+    // Editing. Selected tracks in the order they were picked: the first is the one Insert adds
+    // to. Keys are named by track and row, which stay true while lines move.
+    std::vector<std::string> selectedTracks;
+    std::vector<Choreography::KeyRef> selectedKeys;
+    std::vector<std::string> hiddenGroups;
+    EditorView editorView = EditorView::curves;
+    bool editorHasKeyboard = false;  // the editor panel was focused last frame
+    bool focusEditor = false;        // give it the keyboard next frame
+    std::vector<EditorKey> editorKeys; // taken by the editor panel in this frame
+    ValueView curveValues{0.0, 1.0};
+    bool frameAll = true;            // fit the curve editor to its keys next frame
+    PanelRect curvePlot{0, 0, 0, 0}; // where the curve editor drew its plot last
+    std::vector<CopiedKey> clipboard;
+    int rowColumn = 0;               // the row view's cursor track, among the shown ones
+    std::string typedValue;          // digits typed into the row view, not yet entered
+
+    Question question = Question::none;
+    double markerRow = 0.0;
+    std::string markerName;
+    bool quitAnswered = false;       // the user chose to quit after all
+    bool reloadAnswered = false;     // the user chose the source on disk over their edits
+
+    // Makes an edit; a refusal lands in status, with the reason. True when made.
+    bool Edit(std::unique_ptr<Choreography::Operation> operation)
+    {
+        std::string why;
+        if (edits.Do(std::move(operation), why))
+            return true;
+        status = why;
+        return false;
+    }
+    bool IsSelected(const std::string& track, int row) const
+    {
+        for (const Choreography::KeyRef& key : selectedKeys)
+            if (key.row == row && key.track == track)
+                return true;
+        return false;
+    }
 };

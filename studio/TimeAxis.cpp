@@ -92,13 +92,38 @@ void TimeAxis::Interact(const char* id, ImVec2 min, ImVec2 max, Transport& trans
     }
     float wheel = ImGui::IsItemHovered() ? ImGui::GetIO().MouseWheel : 0.0f;
     if (wheel != 0.0f)
+        Zoom(ImGui::GetIO().MousePos.x, wheel);
+}
+
+void TimeAxis::Zoom(float x, float wheel)
+{
+    double pivot = Row(x);
+    double scale = std::pow(0.8, wheel);
+    double span = std::clamp((view.lastRow - view.firstRow) * scale, minimumSpanRows, lastRow);
+    double ratio = (pivot - view.firstRow) / (view.lastRow - view.firstRow);
+    view.firstRow = std::clamp(pivot - ratio * span, 0.0, lastRow - span);
+    view.lastRow = view.firstRow + span;
+}
+
+void TimeAxis::Pan(double rows)
+{
+    double span = view.lastRow - view.firstRow;
+    view.firstRow = std::clamp(view.firstRow + rows, 0.0, std::max(0.0, lastRow - span));
+    view.lastRow = view.firstRow + span;
+}
+
+void TimeAxis::DrawWaveform(ImDrawList* draw, ImVec2 min, ImVec2 max, const Waveform& waveform, const MusicTime& time,
+                            ImU32 colour) const
+{
+    float middle = (min.y + max.y) * 0.5f;
+    float half = (max.y - min.y) * 0.5f - 2.0f;
+    for (float x = min.x; x < max.x; x += 1.0f)
     {
-        double pivot = Row(ImGui::GetIO().MousePos.x);
-        double scale = std::pow(0.8, wheel);
-        double span = std::clamp((view.lastRow - view.firstRow) * scale, minimumSpanRows, lastRow);
-        double ratio = (pivot - view.firstRow) / (view.lastRow - view.firstRow);
-        view.firstRow = std::clamp(pivot - ratio * span, 0.0, lastRow - span);
-        view.lastRow = view.firstRow + span;
+        Waveform::Peak peak = waveform.Range(time.Seconds(Row(x)), time.Seconds(Row(x + 1.0f)));
+        if (peak.high <= peak.low)
+            continue;
+        draw->AddLine(ImVec2(x + 0.5f, middle - peak.high * half), ImVec2(x + 0.5f, middle - peak.low * half + 1.0f),
+                      colour);
     }
 }
 

@@ -20,12 +20,19 @@ public:
     void DrawGrid(ImDrawList* draw, ImVec2 min, ImVec2 max, bool barNumbers) const;
     void DrawLoop(ImDrawList* draw, ImVec2 min, ImVec2 max, const Transport& transport) const;
     void DrawPlayhead(ImDrawList* draw, ImVec2 min, ImVec2 max, double rows) const;
+    // The music's waveform, a column of peaks per pixel, centred in the area.
+    void DrawWaveform(ImDrawList* draw, ImVec2 min, ImVec2 max, const Waveform& waveform, const MusicTime& time,
+                      ImU32 colour) const;
 
     // An invisible button over the area: click or drag seeks, the wheel zooms.
     void Interact(const char* id, ImVec2 min, ImVec2 max, Transport& transport);
 
     // Keeps rows in view, moving the view by whole pages.
     void Follow(double rows);
+    // The wheel's zoom about the row at x, and a pan by a number of rows; both stay inside the
+    // production and no deeper than two beats.
+    void Zoom(float x, float wheel);
+    void Pan(double rows);
 
 private:
     TimeView& view;

@@ -1,7 +1,9 @@
-// Timeline panel: bar numbers, the sections of the production and the music's waveform on
-// one time axis, with the loop region and the playhead over them. Click or drag to seek,
-// the wheel zooms; while playing, the view follows the playhead.
+// Timeline panel: bar numbers, the sections of the production (its markers, by name) and the
+// music's waveform on one time axis, with the loop region and the playhead over them. Click or
+// drag to seek, the wheel zooms; while playing, the view follows the playhead. Right-click
+// adds a marker, or renames or deletes the one under the pointer.
 #include <algorithm>
+#include <cmath>
 
 #include "Panels.h"
 #include "TimeAxis.h"
@@ -28,20 +30,53 @@ namespace
         }
     }
 
-    void DrawWaveform(ImDrawList* draw, const TimeAxis& axis, ImVec2 min, ImVec2 max, const StudioModel& model)
+    // What a right-click was on, for the marker menu.
+    struct TimelineState
     {
-        float middle = (min.y + max.y) * 0.5f;
-        float half = (max.y - min.y) * 0.5f - 2.0f;
-        draw->AddLine(ImVec2(min.x, middle), ImVec2(max.x, middle), IM_COL32(90, 110, 90, 255));
-        for (float x = min.x; x < max.x; x += 1.0f)
+        std::int32_t row = 0;
+        std::string marker;      // empty when not on a marker
+        std::int32_t markerRow = 0;
+    };
+    TimelineState state;
+
+    void MarkerMenu(StudioModel& model, const TimeAxis& axis, ImVec2 sectionMin, ImVec2 sectionMax)
+    {
+        const ImGuiIO& io = ImGui::GetIO();
+        if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
         {
-            double from = model.time.Seconds(axis.Row(x));
-            double to = model.time.Seconds(axis.Row(x + 1.0f));
-            Waveform::Peak peak = model.waveform.Range(from, to);
-            if (peak.high <= peak.low)
-                continue;
-            draw->AddLine(ImVec2(x + 0.5f, middle - peak.high * half), ImVec2(x + 0.5f, middle - peak.low * half + 1.0f),
-                          IM_COL32(120, 200, 120, 255));
+            double row = std::clamp(axis.Row(io.MousePos.x), 0.0, model.transport.LastRow());
+            state.row = static_cast<std::int32_t>(std::lround(row));
+            state.marker.clear();
+            if (io.MousePos.y >= sectionMin.y && io.MousePos.y < sectionMax.y)
+                for (const Choreography::Section& section : model.edits.Document().sections)
+                    if (section.row <= row)
+                    {
+                        state.marker = section.name;
+                        state.markerRow = section.row;
+                    }
+            ImGui::OpenPopup("marker");
+        }
+        if (ImGui::BeginPopup("marker"))
+        {
+            std::string at = Choreography::BarBeat(state.row);
+            if (ImGui::MenuItem(("Add a marker at " + at + "...").c_str(), "M at the playhead"))
+            {
+                model.markerRow = state.row;
+                model.markerName.clear();
+                model.question = Question::addMarker;
+            }
+            if (!state.marker.empty())
+            {
+                if (ImGui::MenuItem(("Rename \"" + state.marker + "\"...").c_str()))
+                {
+                    model.markerRow = state.markerRow;
+                    model.markerName = state.marker;
+                    model.question = Question::renameMarker;
+                }
+                if (ImGui::MenuItem(("Delete \"" + state.marker + "\"").c_str()))
+                    model.Edit(Choreography::DeleteSection(state.markerRow, state.marker));
+            }
+            ImGui::EndPopup();
         }
     }
 }
@@ -70,12 +105,17 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         draw->AddRectFilled(min, max, IM_COL32(20, 22, 26, 255));
         DrawSections(draw, axis, sectionMin, sectionMax, model.sections);
         if (waveMin.y < max.y)
-            DrawWaveform(draw, axis, waveMin, max, model);
+        {
+            draw->AddLine(ImVec2(min.x, (waveMin.y + max.y) * 0.5f), ImVec2(max.x, (waveMin.y + max.y) * 0.5f),
+                          IM_COL32(90, 110, 90, 255));
+            axis.DrawWaveform(draw, waveMin, max, model.waveform, model.time, IM_COL32(120, 200, 120, 255));
+        }
         axis.DrawGrid(draw, min, max, true);
         axis.DrawLoop(draw, min, max, transport);
         axis.DrawPlayhead(draw, min, max, transport.Rows());
         draw->PopClipRect();
         axis.Interact("##timeline", min, max, transport);
+        MarkerMenu(model, axis, sectionMin, sectionMax);
     }
     ImGui::End();
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Demo.h"
@@ -26,8 +27,13 @@ namespace
         "track files and the choreography reload when saved. Run it from the repository root.\n"
         "\n"
         "  --at S             start paused at S seconds (playing from 0 without it)\n"
-        "  --screenshot FILE  write the whole window as PNG after the first complete frame, exit\n"
+        "  --screenshot FILE  write the whole window as PNG after the first complete frame (and\n"
+        "                     the --keys), then exit; unsaved edits are dropped without asking\n"
         "  --size WxH         window size in pixels, default 1280x800\n"
+        "  --select T[,T...]  open these tracks in the editor\n"
+        "  --view curves|rows the editor's view, given the keyboard\n"
+        "  --keys \"K K ...\"   press these keys one a frame after start-up, as SDL names them,\n"
+        "                     with ctrl+, shift+, alt+ (\"tab ctrl+shift+right ctrl+s\")\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -35,6 +41,10 @@ namespace
         "comma/period one 60 fps frame; I/O loop in/out at the playhead, L loop on/off;\n"
         "P window picture or 1280 x 720 frame; F12 write the frame as PNG; Ctrl+Q quit.\n"
         "Click or drag on the timeline to seek; the mouse wheel zooms it.\n"
+        "Editing: Ctrl+Z undo, Ctrl+Shift+Z redo, Ctrl+S save (source and track files);\n"
+        "PageUp/PageDown previous/next marker, M adds one. Curves: Insert, Delete, 1-4\n"
+        "step/linear/smooth/ramp, Ctrl+A/C/V, Ctrl+Left/Right move keys (Shift a beat,\n"
+        "Alt a row), Tab next key, F frame all. Rows: arrows, a number and Enter, Delete, I.\n"
         "\n"
         "Headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/kelvorandum-studio ...\n";
 
@@ -43,7 +53,26 @@ namespace
         atId = 256,
         screenshotId,
         sizeId,
+        selectId,
+        viewId,
+        keysId,
     };
+
+    std::vector<std::string> Split(const std::string& text, char separator)
+    {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (;;)
+        {
+            std::size_t end = text.find(separator, start);
+            std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!part.empty())
+                parts.push_back(part);
+            if (end == std::string::npos)
+                return parts;
+            start = end + 1;
+        }
+    }
 
     bool ParseSize(const char* text, int& width, int& height)
     {
@@ -56,8 +85,15 @@ namespace
 int main(int argc, char** argv)
 {
     StudioOptions options;
+    std::vector<std::string> selected;
+    std::vector<KeyChord> chords;
     CommandLine::Parser parser(tool, usage,
-                               {{"at", true, atId}, {"screenshot", true, screenshotId}, {"size", true, sizeId}},
+                               {{"at", true, atId},
+                                {"screenshot", true, screenshotId},
+                                {"size", true, sizeId},
+                                {"select", true, selectId},
+                                {"view", true, viewId},
+                                {"keys", true, keysId}},
                                argc, argv);
     int id = 0;
     const char* value = nullptr;
@@ -84,6 +120,30 @@ int main(int argc, char** argv)
             options.screenshot = value;
         else if (id == sizeId && !ParseSize(value, options.width, options.height))
             return CommandLine::BadUsage(tool, std::string("--size ") + value + ": expected WIDTHxHEIGHT, such as 1280x800");
+        else if (id == selectId)
+        {
+            selected = Split(value, ',');
+            if (selected.empty())
+                return CommandLine::BadUsage(tool, "--select: expected track names, such as EyeYaw,EyePitch");
+        }
+        else if (id == viewId)
+        {
+            if (std::string(value) == "curves")
+                options.view = EditorView::curves;
+            else if (std::string(value) == "rows")
+                options.view = EditorView::rows;
+            else
+                return CommandLine::BadUsage(tool, std::string("--view ") + value + ": expected curves or rows");
+        }
+        else if (id == keysId)
+            for (const std::string& name : Split(value, ' '))
+            {
+                KeyChord chord;
+                std::string why;
+                if (!ParseKeyChord(name, chord, why))
+                    return CommandLine::BadUsage(tool, "--keys " + why);
+                chords.push_back(chord);
+            }
     }
     if (!parser.Operands().empty())
         return CommandLine::BadUsage(tool, "unexpected argument '" + parser.Operands().front() + "'");
@@ -99,7 +159,14 @@ int main(int argc, char** argv)
     try
     {
         Studio studio(options);
-        result = studio.Run();
+        std::string why;
+        if (!selected.empty() && !studio.Select(selected, why))
+            result = CommandLine::BadUsage(tool, "--select: " + why);
+        else
+        {
+            studio.Press(chords);
+            result = studio.Run();
+        }
     }
     catch (const Zemb::Exception& exception)
     {

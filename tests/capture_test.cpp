@@ -128,6 +128,8 @@ TEST_F(CaptureTest, RangeOfFramesBecomesAVideoWithMusic)
     fs::path video = folder / "clip.mp4";
     ProgramRun run = Capture("--fps 10 --from 20 --to 20.5 --out " + video.string());
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("1280x720, 5 frames, 0.500 s, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" Mbit/s"), std::string::npos) << run.out;
     ASSERT_TRUE(fs::exists(video));
     EXPECT_EQ(FilesIn(folder), 2u) << "no partial file is left behind";
     ProgramRun probe = RunProgram("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
@@ -135,6 +137,19 @@ TEST_F(CaptureTest, RangeOfFramesBecomesAVideoWithMusic)
                                   sourceDir);
     EXPECT_NE(probe.out.find("h264,1280,720"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("aac"), std::string::npos) << probe.out;
+    EXPECT_NE(run.err.find("frame 5/5, "), std::string::npos) << "a progress line in a log: " << run.err;
+
+    // Scaled for upload: the window's 4:3 picture keeps its shape inside a 16:9 video.
+    fs::path scaled = folder / "scaled.mp4";
+    ProgramRun small = Capture("--window --fps 10 --from 20 --to 20.2 --size 640x360 --preset ultrafast --crf 30 --out " +
+                               scaled.string());
+    ASSERT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_NE(small.out.find("640x360, 2 frames"), std::string::npos) << small.out;
+    probe = RunProgram("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
+                           scaled.string() + "'",
+                       sourceDir);
+    EXPECT_EQ(probe.out, "640,360\n");
+    EXPECT_EQ(FilesIn(folder), 3u);
 }
 
 // The drop's downbeat, where the crash, the kick and the cut land together, passes without writing a
@@ -186,11 +201,22 @@ TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
         {"--bogus --out " + out, "unknown option '--bogus'"},
         {"--fps 0 --out " + out, "--fps 0: expected a rate"},
         {"--fps 30/0 --out " + out, "--fps 30/0: expected a rate"},
+        {"--fps 1e30/1 --out " + out, "--fps 1e30/1: expected a rate"},
+        {"--fps 1e30 --out " + out, "--fps 1e30: expected a rate"},
+        {"--fps 60/1e30 --out " + out, "--fps 60/1e30: expected a rate"},
+        {"--fps 9223372036854775807/1 --out " + out, "--fps 9223372036854775807/1: expected a rate"},
+        {"--fps 1001/1 --out " + out, "at most 1000 frames per second"},
+        {"--size 1921x1080 --out " + out + ".mp4", "--size 1921x1080: expected WIDTHxHEIGHT"},
+        {"--size 1920 --out " + out + ".mp4", "--size 1920: expected WIDTHxHEIGHT"},
+        {"--preset quick --out " + out + ".mp4", "--preset quick: expected an x264 preset"},
+        {"--crf 52 --out " + out + ".mp4", "--crf 52: expected a quality from 0 to 51"},
+        {"--size 1920x1080 --out " + out, "shape a video: write to FILE.mp4"},
+        {"--out " + out + " extra", "unexpected argument 'extra'"},
         {"--from 5 --to 5 --out " + out, "--from must lie before --to"},
         {"--to 70 --out " + out, "--to: the production ends at 65 s"},
         {"--at 65 --out " + out, "--at: the production ends at 65 s"},
         {"--at -1 --out " + out, "--at -1: expected seconds"},
-        {"--at", "--at needs a value"},
+        {"--at", "option '--at' needs a value"},
         {"--at 3", "--out DIR or --out FILE.mp4 is required"},
         {"--at 3 --out " + out + ".mp4", "--at captures stills"},
         {"--at 3 --check-flashes", "--check-flashes checks a range of frames"},

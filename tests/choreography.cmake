@@ -6,3 +6,5 @@ add_dependencies(choreography_test kelvorandum-tracks)
 kelvo_add_test(nudge_test SOURCES nudge_test.cpp LIBS kelvo_engine LABELS gl TIMEOUT 600)
 # The choreography library in process, as the studio and an editor use it.
 kelvo_add_test(choreography_library_test SOURCES choreography_library_test.cpp LIBS kelvo_choreography LABELS unit)
+# The choreography as an editable document: operations, undo and redo, saving.
+kelvo_add_test(choreography_edit_test SOURCES choreography_edit_test.cpp LIBS kelvo_choreography LABELS unit)

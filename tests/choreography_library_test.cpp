@@ -3,9 +3,12 @@
 // lines and positions written by the library read back as the same keys.
 #include "Choreography.h"
 #include "RunProgram.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,10 @@ TEST(ChoreographyDocument, AKeyLineWrittenBackReadsAsThatKey)
     const Key keys[] = {
         {364, 0.1f, KeyType::Linear, 0},   {-8, -3.25e-7f, KeyType::Step, 0},
         {95, 123456.7f, KeyType::Ramp, 0}, {2147483647, 3.4e38f, KeyType::Smooth, 0},
+        // The extremes of a float: the largest once failed to read back from its own text.
+        {0, std::numeric_limits<float>::max(), KeyType::Step, 0},
+        {0, -std::numeric_limits<float>::max(), KeyType::Step, 0},
+        {0, std::numeric_limits<float>::denorm_min(), KeyType::Step, 0},
     };
     for (const Key& key : keys)
     {
@@ -117,4 +124,26 @@ TEST(ChoreographyPositions, BarBeatReadsBackAsItsRow)
     EXPECT_EQ(BarBeat(364), "12:2.5");
     EXPECT_EQ(BarBeat(95), "3:4.875");
     EXPECT_EQ(DescribeRow(-8), "row -8");
+}
+
+// The studio puts recompiled keys straight into the player; they must be what the file would give.
+TEST(ChoreographyTrackFiles, PlayerKeysAreWhatThePlayerReadsFromTheFile)
+{
+    ScratchFolder dir("choreography_library");
+    Document document = ParseClean(ReadWholeFile(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks"));
+    ASSERT_EQ(document.tracks.size(), 40u);
+    for (const Track& track : document.tracks)
+    {
+        SyncTrack loaded{};
+        ASSERT_EQ(loaded.Load(dir.Write("t.track", TrackFileBytes(track)).c_str()), 0) << track.name;
+        std::vector<TrackKey> keys = PlayerKeys(track);
+        ASSERT_EQ(std::size_t(loaded.keyCount), keys.size()) << track.name;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+        {
+            EXPECT_EQ(loaded.keys[k].row, keys[k].row) << track.name << " key " << k;
+            EXPECT_EQ(loaded.keys[k].value, keys[k].value) << track.name << " key " << k;
+            EXPECT_EQ(loaded.keys[k].type, keys[k].type) << track.name << " key " << k;
+        }
+        std::free(loaded.keys);
+    }
 }

@@ -379,16 +379,18 @@ namespace
         {
             const ProgramRun run = Run(tool, "--help");
             EXPECT_EQ(run.exitCode, 0);
-            EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
+            EXPECT_EQ(run.out.rfind("Usage: " + fs::path(tool).filename().string(), 0), 0u) << run.out;
             EXPECT_EQ(FilesIn(dir), before);
         }
 
-        // A machine without the production's typeface: named, and nothing drawn in a stand-in face.
+        // A machine without the production's typeface fails on its data: the package is named, and
+        // nothing is drawn in a stand-in face.
         std::ofstream(dir / "no-fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
         {
             const std::set<std::string> withConfig = FilesIn(dir);
-            const ProgramRun run = RunProgram("FONTCONFIG_FILE=no-fonts.conf '" + imagesTool + "' --out out", dir.string());
-            EXPECT_EQ(run.exitCode, 2);
+            const ProgramRun run =
+                RunProgram("FONTCONFIG_FILE=no-fonts.conf '" + imagesTool + "' --out out", dir.string());
+            EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE(run.err.find("fonts-mathjax"), std::string::npos) << run.err;
             EXPECT_EQ(FilesIn(dir), withConfig);
         }

@@ -4,3 +4,6 @@ kelvo_add_test(studio_test SOURCES studio_test.cpp LIBS kelvo_studio LABELS stud
 target_compile_definitions(studio_test PRIVATE CAPTURE_TOOL="$<TARGET_FILE:kelvorandum-capture>"
                                                  STUDIO_PROGRAM="$<TARGET_FILE:kelvorandum-studio>")
 add_dependencies(studio_test kelvorandum-capture kelvorandum-studio)
+
+# Editing in a running studio through injected keys and mouse: picture, source lines, undo.
+kelvo_add_test(studio_edit_test SOURCES studio_edit_test.cpp LIBS kelvo_studio LABELS studio TIMEOUT 300)

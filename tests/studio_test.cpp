@@ -80,7 +80,9 @@ namespace
             int width = size == 0 ? 640 : size == 1 ? 1280 : 2560;
             int height = size == 0 ? 400 : size == 1 ? 800 : 1440;
             StudioLayout layout = ComputeLayout(width, height);
-            EXPECT_FLOAT_EQ(layout.picture.width + layout.values.width, static_cast<float>(width));
+            EXPECT_FLOAT_EQ(layout.tracks.width + layout.picture.width + layout.values.width, static_cast<float>(width));
+            EXPECT_FLOAT_EQ(layout.editor.y, layout.picture.y + layout.picture.height);
+            EXPECT_FLOAT_EQ(layout.editor.y + layout.editor.height, layout.transport.y);
             EXPECT_FLOAT_EQ(layout.timeline.y + layout.timeline.height, static_cast<float>(height));
             EXPECT_FLOAT_EQ(layout.errors.y + layout.errors.height, layout.transport.y);
         }
@@ -479,7 +481,8 @@ namespace
             const char* arguments;
             const char* message;
         } bad[] = {{"--at 65", "--at 65"}, {"--size 10x", "--size 10x"}, {"--frobnicate", "'--frobnicate'"},
-                   {"extra", "'extra'"}};
+                   {"extra", "'extra'"}, {"--view grid", "--view grid"}, {"--keys ctrl+nosuchkey", "nosuchkey"},
+                   {"--select Nope --screenshot /dev/null", "no track \"Nope\""}};
         for (const Bad& b : bad)
         {
             ProgramRun refused = RunProgram(std::string(STUDIO_PROGRAM) + " " + b.arguments, KELVO_SOURCE_DIR, 30);

@@ -36,6 +36,9 @@ namespace
         "instrument tone synth osc=sine attack=0.001 sustain=1 release=0.01 cutoff=18000\n"
         "end\n";
 
+    // tinyHead and one bar of kick: lines 1-11, so a statement after it stands on line 12.
+    const std::string oneBar = tinyHead + "pattern p\n  x\nend\nsection s 1\n  kick p\nend\n";
+
     std::string ErrorAt(const std::string& text, int& line)
     {
         try
@@ -91,6 +94,15 @@ namespace
              "no cutoff"},
             {"nothing to play", tinyHead, 5, "no section"},
             {"duplicate instrument", tinyHead + "instrument kick hat\nend\n", 6, "already defined"},
+            {"unknown master setting", "master peak=-2 loud=3\n", 1, "unknown master setting 'loud'"},
+            {"silence without its end", oneBar + "silence 1:3\n", 12, "takes where it starts and where"},
+            {"place without a beat", oneBar + "silence 1 1:3\n", 12, "'1' is not a place"},
+            {"bar 0", oneBar + "silence 0:1 1:3\n", 12, "count from 1"},
+            {"beat past the bar", oneBar + "silence 1:2 1:5.5\n", 12, "beat 5.5 is not in it"},
+            {"silence ends before it starts", oneBar + "silence 1:3 1:2\n", 12, "ends before it starts"},
+            {"fade-out after the song", oneBar + "fadeout 1:3 2:2\n", 12, "ends after the song"},
+            {"second fade-out", oneBar + "fadeout 1:2 1:3\nfadeout 1:3 1:4\n", 13,
+             "already fades out on line 12"},
         };
         for (const BadScore& bad : cases)
         {
@@ -191,6 +203,40 @@ namespace
         EXPECT_NEAR(crossings, 440, 1);
     }
 
+    // The mix is cut to exact zeros inside a silence, reverb tail and all, and whole again at the
+    // hit where it ends; after the fade-out nothing sounds, however long the tail.
+    TEST(SynthRender, SilenceAndFadeOutCutTheWholeMix)
+    {
+        Synth::Score score = Synth::ParseScore(
+            "tempo 120\ntail 1\n"
+            "instrument tone synth osc=saw attack=0.001 sustain=1 release=0.5 reverb=0.8\nend\n"
+            "instrument kick kick\nend\n"
+            "pattern note steps=1\n  a3\nend\n"
+            "pattern beat steps=4\n  x x x x\nend\n"
+            "silence 1:4.5 2:1\n"
+            "fadeout 2:3 2:4.5\n"
+            "section s 2\n  tone note\n  kick beat\nend\n",
+            "test.score");
+        Synth::Stereo song = Synth::Render(score);
+        ASSERT_EQ(song.Length(), 3u * 88200u);
+        auto loudest = [&](size_t from, size_t to)
+        {
+            float peak = 0.0f;
+            for (size_t n = from; n < to; ++n)
+                peak = std::max({peak, std::fabs(song.left[n]), std::fabs(song.right[n])});
+            return peak;
+        };
+        const size_t edge = 177; // 4 ms
+        const size_t cutFrom = 77175, cutTo = 88200, fadeFrom = 132300, fadeTo = 165375;
+        EXPECT_GT(loudest(cutFrom - 2000, cutFrom), 0.05f);
+        EXPECT_EQ(loudest(cutFrom + edge, cutTo - edge), 0.0f);
+        EXPECT_GT(loudest(cutTo, cutTo + 441), 0.3f); // the kick on 2:1, whole
+        float fadeStart = loudest(fadeFrom, fadeFrom + 2205);
+        EXPECT_GT(fadeStart, 0.05f);
+        EXPECT_LT(loudest((fadeFrom + fadeTo) / 2, (fadeFrom + fadeTo) / 2 + 2205), fadeStart * 0.1f);
+        EXPECT_EQ(loudest(fadeTo, song.Length()), 0.0f);
+    }
+
     TEST(SynthRender, MasterHoldsPeaksAtTheCeiling)
     {
         Synth::Stereo buffer(44100);
@@ -210,6 +256,114 @@ namespace
         // to reach ceiling + 6 dB.
         double scale = std::pow(10.0, 4.5 / 20.0) / 5.0;
         EXPECT_NEAR(buffer.left[25000] / std::sin(25000 * 0.05), 0.3 * scale, 0.3 * scale * 0.02);
+    }
+
+    // The clipper bends only what is above its knee: the spike loses its tip, the quiet wave nothing.
+    TEST(SynthRender, SoftClipRoundsOffOnlyTheLoudestPeaks)
+    {
+        Synth::Stereo buffer(4410);
+        for (size_t n = 0; n < buffer.Length(); ++n)
+            buffer.left[n] = buffer.right[n] = static_cast<float>(0.2 * std::sin(n * 0.05));
+        Synth::Stereo original = buffer;
+        buffer.left[1000] = -1.0f;
+        Synth::SoftClip(buffer, 3.0);
+        EXPECT_LT(buffer.left[1000], -0.66f);
+        EXPECT_GT(buffer.left[1000], -0.708f);
+        buffer.left[1000] = original.left[1000];
+        EXPECT_TRUE(buffer.left == original.left && buffer.right == original.right);
+    }
+
+    // A sine at a quarter of the sample rate, 45 degrees off its samples: they reach 0.707 while the
+    // wave between them reaches 1, which a player plays. The limiter must hold that peak, not the samples.
+    TEST(SynthRender, MasterHoldsThePeaksBetweenSamples)
+    {
+        Synth::Stereo buffer(44100);
+        for (size_t n = 0; n < buffer.Length(); ++n)
+            buffer.left[n] = buffer.right[n] = static_cast<float>(std::sin(Synth::pi * (0.5 * n + 0.25)));
+        EXPECT_NEAR(Synth::Peak(buffer), std::sqrt(0.5), 1e-4);
+        EXPECT_NEAR(Synth::TruePeak(buffer), 1.0, 0.015);
+        Synth::Master(buffer, -3.0, 0.0);
+        EXPECT_NEAR(Synth::TruePeak(buffer), std::pow(10.0, -3.0 / 20.0), 0.015);
+    }
+
+    double SineGainDb(void (*effect)(Synth::Stereo&), double frequency)
+    {
+        Synth::Stereo buffer(44100);
+        for (size_t n = 0; n < buffer.Length(); ++n)
+            buffer.left[n] = buffer.right[n] =
+                static_cast<float>(std::sin(2.0 * Synth::pi * frequency * n / 44100.0));
+        effect(buffer);
+        double sum = 0.0;
+        for (size_t n = 22050; n < buffer.Length(); ++n) // settled
+            sum += buffer.left[n] * buffer.left[n];
+        return 10.0 * std::log10(sum / 22050 / 0.5);
+    }
+
+    // The master's tone controls where they act and where they leave the sound alone.
+    TEST(SynthRender, MasterFiltersShapeTheirBandsOnly)
+    {
+        struct Case
+        {
+            const char* what;
+            void (*effect)(Synth::Stereo&);
+            double frequency;
+            double lowestDb, highestDb;
+        };
+        auto lowPass = [](Synth::Stereo& b) { Synth::LowPass(b, 18000.0); };
+        auto shelf = [](Synth::Stereo& b) { Synth::HighShelf(b, 3000.0, 5.0); };
+        const Case cases[] = {
+            {"low-pass passes the band", lowPass, 1000.0, -0.05, 0.05},
+            {"low-pass at its corner", lowPass, 18000.0, -3.5, -2.5},
+            {"low-pass stops near Nyquist", lowPass, 21500.0, -200.0, -20.0},
+            {"shelf leaves the lows", shelf, 100.0, -0.1, 0.1},
+            {"shelf at its corner", shelf, 3000.0, 1.5, 3.5},
+            {"shelf lifts the top", shelf, 15000.0, 4.7, 5.1},
+        };
+        for (const Case& c : cases)
+        {
+            double gain = SineGainDb(c.effect, c.frequency);
+            EXPECT_GE(gain, c.lowestDb) << c.what;
+            EXPECT_LE(gain, c.highestDb) << c.what;
+        }
+    }
+
+    // Mono stays as it is; the side is scaled above the low end and dropped below it.
+    TEST(SynthRender, WidenKeepsTheLowEndInTheMiddle)
+    {
+        struct Case
+        {
+            const char* what;
+            double frequency;
+            double left, right; // amplitudes of the same sine in each channel
+            double wantLeft, wantRight;
+            double tolerance;
+        };
+        const Case cases[] = {
+            {"mono", 1000.0, 0.5, 0.5, 0.5, 0.5, 1e-6},
+            {"one side, high", 2000.0, 0.5, 0.0, 0.625, -0.125, 0.01},
+            {"opposite, low", 40.0, 0.5, -0.5, 0.0, 0.0, 0.1},
+        };
+        for (const Case& c : cases)
+        {
+            Synth::Stereo buffer(44100);
+            for (size_t n = 0; n < buffer.Length(); ++n)
+            {
+                double wave = std::sin(2.0 * Synth::pi * c.frequency * n / 44100.0);
+                buffer.left[n] = static_cast<float>(c.left * wave);
+                buffer.right[n] = static_cast<float>(c.right * wave);
+            }
+            Synth::Widen(buffer, 1.5);
+            // Amplitude with its sign: the projection on the original sine over the settled half.
+            double left = 0.0, right = 0.0;
+            for (size_t n = 22050; n < buffer.Length(); ++n)
+            {
+                double wave = std::sin(2.0 * Synth::pi * c.frequency * n / 44100.0);
+                left += buffer.left[n] * wave / 11025.0;
+                right += buffer.right[n] * wave / 11025.0;
+            }
+            EXPECT_NEAR(left, c.wantLeft, c.tolerance) << c.what;
+            EXPECT_NEAR(right, c.wantRight, c.tolerance) << c.what;
+        }
     }
 
     class SynthProgram : public ::testing::Test
@@ -277,7 +431,8 @@ namespace
 
         ProgramRun usage = Run("bad.score");
         EXPECT_EQ(usage.exitCode, 2);
-        EXPECT_NE(usage.err.find("Usage"), std::string::npos);
+        EXPECT_EQ(usage.err, "kelvorandum-synth: expected SCORE and OUT.wav\nTry 'kelvorandum-synth --help'.\n");
+        EXPECT_EQ(Run("--check --levels bad.score").exitCode, 2);
 
         WriteText("good.score", tinyHead + "pattern p\n  x\nend\nsection s 1\n  kick p\nend\n");
         ProgramRun unwritable = Run("good.score no/such/dir/out.wav");
@@ -347,7 +502,9 @@ namespace
         EXPECT_GE(score.TotalSamples(), 66 * 44100);
     }
 
-    TEST(SynthMusic, CommittedMp3DecodesLongEnoughAndBelowTheCeiling)
+    // What the demo plays: long enough for its 65 s, under the ceiling, near silence in the last
+    // eighth before each drop (27.43 s, 48 s, 54.86 s) with sound just before it, and silence from 65 s.
+    TEST(SynthMusic, CommittedMp3KeepsItsBreaksCeilingAndEnd)
     {
         ASSERT_EQ(mpg123_init(), MPG123_OK);
         int error = 0;
@@ -361,18 +518,15 @@ namespace
         EXPECT_EQ(channels, 2);
         EXPECT_EQ(encoding, MPG123_ENC_SIGNED_16);
 
+        std::vector<int16_t> samples; // interleaved
         std::vector<unsigned char> block(1 << 16);
-        size_t frames = 0;
-        int peak = 0;
         size_t done = 0;
         int result = MPG123_OK;
         for (;;)
         {
             result = mpg123_read(decoder, block.data(), block.size(), &done);
-            const int16_t* samples = reinterpret_cast<const int16_t*>(block.data());
-            for (size_t i = 0; i < done / 2; ++i)
-                peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-            frames += done / 4;
+            const int16_t* read = reinterpret_cast<const int16_t*>(block.data());
+            samples.insert(samples.end(), read, read + done / 2);
             if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
                 break;
         }
@@ -380,8 +534,33 @@ namespace
         mpg123_close(decoder);
         mpg123_delete(decoder);
 
+        size_t frames = samples.size() / 2;
         EXPECT_GE(frames, 66u * 44100u);
         EXPECT_LT(frames, 67u * 44100u);
-        EXPECT_LE(20.0 * std::log10(peak / 32768.0), -1.0);
+        auto decibels = [&](double from, double to, bool rms)
+        {
+            double peak = 0.0, sum = 0.0;
+            size_t first = static_cast<size_t>(from * 44100) * 2;
+            size_t last = std::min(samples.size(), static_cast<size_t>(to * 44100) * 2);
+            for (size_t i = first; i < last; ++i)
+            {
+                double value = samples[i] / 32768.0;
+                peak = std::max(peak, std::fabs(value));
+                sum += value * value;
+            }
+            double level = rms ? std::sqrt(sum / std::max<size_t>(1, last - first)) : peak;
+            return level > 0.0 ? 20.0 * std::log10(level) : -200.0;
+        };
+        EXPECT_LE(decibels(0.0, 67.0, false), -1.0);
+        const double bar = 12.0 / 7.0, eighth = bar / 8.0;
+        for (double drop : {16.0, 28.0, 32.0})
+        {
+            double downbeat = drop * bar;
+            EXPECT_GT(decibels(downbeat - 2.0 * eighth, downbeat - eighth, true), -30.0)
+                << "before bar " << drop + 1;
+            EXPECT_LT(decibels(downbeat - eighth + 0.005, downbeat - 0.005, true), -50.0)
+                << "bar " << drop + 1;
+        }
+        EXPECT_EQ(decibels(65.0, 67.0, false), -200.0);
     }
 } // namespace

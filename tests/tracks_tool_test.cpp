@@ -288,3 +288,156 @@ TEST_F(TracksTool, OptionsAndUsage)
         }
     }
 }
+
+namespace
+{
+    // A PNG's size, from its header.
+    std::pair<int, int> PngSize(const std::string& bytes)
+    {
+        if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+            return {0, 0};
+        auto big = [&](std::size_t at) {
+            return int((unsigned char)bytes[at]) << 24 | int((unsigned char)bytes[at + 1]) << 16 |
+                   int((unsigned char)bytes[at + 2]) << 8 | int((unsigned char)bytes[at + 3]);
+        };
+        return {big(16), big(20)};
+    }
+
+    // The fixture's lines with line `at` (from 1) replaced, or removed when text is null.
+    std::string Edited(std::string text, int at, const char* replacement)
+    {
+        std::size_t begin = 0;
+        for (int line = 1; line < at; ++line)
+            begin = text.find('\n', begin) + 1;
+        std::size_t end = text.find('\n', begin) + 1;
+        return text.replace(begin, end - begin, replacement != nullptr ? std::string(replacement) + "\n" : "");
+    }
+}
+
+// --set and --delete change the one line in place, keeping its columns and comment; words after
+// them are taken as they stand, so negative rows and values need no "--".
+TEST_F(TracksTool, SetAndDeleteEditTheSourceInPlace)
+{
+    struct Case
+    {
+        const char* arguments;
+        std::string expected;
+        const char* says;
+    } cases[] = {
+        {"--set show.tracks 'Rotation Time' 2:1 3 linear",
+         Edited(choreography, 8, "    2:1     3     linear     # row 32"),
+         "show.tracks:8: \"Rotation Time\" 2:1: 3 linear (was 1 smooth)"},
+        {"--set show.tracks 'rotation time' -8 -1.5 ramp", Edited(choreography, 14, "    -8      -1.5  ramp"),
+         "show.tracks:14: \"rotation time\" -8: -1.5 ramp (was 5 step)"},
+        {"--set show.tracks Example 1:3 0.5 step",
+         Edited(choreography, 4, "    1:2   1    step\n    1:3   0.5  step"), "show.tracks:5: \"Example\" 1:3: 0.5 step (new key)"},
+        {"--delete show.tracks 'Rotation Time' 84", Edited(choreography, 11, nullptr),
+         "show.tracks:11: \"Rotation Time\" 3:3.5: deleted (was -2.5 linear)"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteText("show.tracks", choreography);
+        ProgramRun run = Run(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(ReadWholeFile((dir / "show.tracks").string()), c.expected) << c.arguments;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.arguments << "\n" << run.out;
+        EXPECT_FALSE(fs::exists(dir / "Data")) << "compiled only when asked: " << c.arguments;
+    }
+
+    // With --out, the edited source is compiled too.
+    WriteText("show.tracks", choreography);
+    ProgramRun run = Run("--set show.tracks Example 1:2 -4 step --out out");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SyncTrack example{};
+    ASSERT_EQ(example.Load((dir / "out" / "_Example.track").c_str()), 0);
+    ASSERT_EQ(example.keyCount, 2);
+    EXPECT_EQ(example.keys[1].value, -4.0f);
+    std::free(example.keys);
+}
+
+// A refused edit is named, with the source's line where it has one, and writes nothing at all.
+TEST_F(TracksTool, RefusedEditsWriteNothing)
+{
+    struct Case
+    {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"--delete show.tracks Example 1:4", 2, "show.tracks: error: track \"Example\" has no key at row 24 (1:4)"},
+        {"--set show.tracks example 1:1 0 step", 2, "show.tracks: error: the source has no track \"example\""},
+        {"--set show.tracks Example 1:5 0 step", 2, "beats run from 1 to 4"},
+        {"--set show.tracks Example 1:1 zero step", 2, "bad number 'zero'"},
+        {"--set show.tracks Example 1:1 0 steep", 2, "unknown interpolation 'steep'"},
+        {"--set bad.tracks A 1:1 0 step", 2, "bad.tracks:2: error: bad number 'x'"},
+        {"--set show.tracks Example 1:1 0", 2, "--set needs SOURCE TRACK POSITION VALUE INTERP"},
+        {"--delete show.tracks Example", 2, "--delete needs SOURCE TRACK POSITION"},
+        {"--delete show.tracks Example 1:1 extra", 2, "unexpected 'extra'"},
+        {"--delete show.tracks Example 1:1 --delete show.tracks Example 1:2", 2, "one --set or --delete"},
+        {"--delete show.tracks Example 1:1 --dump", 2, "one at a time"},
+        {"--set absent.tracks Example 1:1 0 step", 1, "\"absent.tracks\""},
+    };
+    WriteText("bad.tracks", "track \"A\"\n  1:1 x step\n");
+    for (const Case& c : cases)
+    {
+        WriteText("show.tracks", choreography);
+        ProgramRun run = Run(std::string(c.arguments) + " --out out");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(ReadWholeFile((dir / "show.tracks").string()), choreography) << c.arguments;
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.arguments;
+        EXPECT_EQ(FilesIn("."), (std::set<std::string>{"bad.tracks", "show.tracks"})) << c.arguments;
+    }
+}
+
+TEST_F(TracksTool, PlotDrawsTheChosenTracksAsAPng)
+{
+    WriteText("show.tracks", choreography);
+    const std::string music = "--music '" KELVO_SOURCE_DIR "/Data/pell00r-wirlow.mp3'";
+    ProgramRun all = Run("--plot show.tracks --out all.png " + music);
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err.find("waveform"), std::string::npos) << all.err;
+    std::pair<int, int> allSize = PngSize(ReadWholeFile((dir / "all.png").string()));
+    EXPECT_EQ(allSize.first, 1600);
+
+    // Fewer lanes, in the order asked; from compiled files as from the source.
+    ProgramRun two = Run("--plot show.tracks --out two.png --tracks 'rotation time,Example' " + music);
+    ASSERT_EQ(two.exitCode, 0) << two.err;
+    std::pair<int, int> twoSize = PngSize(ReadWholeFile((dir / "two.png").string()));
+    EXPECT_EQ(twoSize.first, 1600);
+    EXPECT_LT(twoSize.second, allSize.second) << "one lane fewer";
+    ASSERT_EQ(Run("--out out show.tracks").exitCode, 0);
+    ProgramRun files = Run("--plot out/_Example.track 'out/_rotation time.track' --out files.png " + music);
+    ASSERT_EQ(files.exitCode, 0) << files.err;
+    EXPECT_EQ(PngSize(ReadWholeFile((dir / "files.png").string())), twoSize);
+
+    // Without the music the plot is still drawn, and the missing waveform is said.
+    ProgramRun silent = Run("--plot show.tracks --out silent.png --music absent.mp3");
+    EXPECT_EQ(silent.exitCode, 0) << silent.err;
+    EXPECT_NE(silent.err.find("warning: no waveform: cannot decode \"absent.mp3\""), std::string::npos) << silent.err;
+
+    struct Case
+    {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    } refused[] = {
+        {"--plot show.tracks --out x.png --tracks Example,Nope", 2, "show.tracks: error: no track \"Nope\" to plot"},
+        {"--plot bad.tracks --out x.png", 2, "bad.tracks:2: error: bad number 'x'"},
+        {"--plot show.tracks --out x.jpg", 2, "give --out FILE.png"},
+        {"--plot show.tracks", 2, "give --out FILE.png"},
+        {"--plot show.tracks out/_Example.track --out x.png", 2, "one source, or track files"},
+        {"--plot out/_Absent.track --out x.png", 1, "out/_Absent.track"},
+        {"--plot show.tracks --out missing/x.png", 1, "cannot write \"missing/x.png\""},
+        {"--tracks Example show.tracks", 2, "go with --plot"},
+    };
+    WriteText("bad.tracks", "track \"A\"\n  1:1 x step\n");
+    for (const Case& c : refused)
+    {
+        ProgramRun run = Run(std::string(c.arguments) + " " + music);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_FALSE(fs::exists(dir / "x.png")) << c.arguments;
+        EXPECT_FALSE(fs::exists(dir / "missing")) << c.arguments;
+    }
+}

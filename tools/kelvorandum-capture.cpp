@@ -1,50 +1,57 @@
 // kelvorandum-capture: renders the production headless and frame-exact, whatever the
 // machine's speed, to a PNG sequence or an H.264 video with the music. The clock is the
 // music player's own position, paused and moved frame by frame, and every frame goes
-// through the demo's own Demo and effect code.
-// --check-flashes runs the photosensitivity check over the captured frames, with or without
-// an output, and prints its verdict on stdout.
+// through the demo's own Demo and effect code. Frames are read back while the next one
+// renders and written on a worker thread, so capturing costs little beyond rendering.
+// --check-flashes runs the photosensitivity check over the captured frames on that worker,
+// with or without an output, and prints its verdict on stdout.
 // Exit codes: 0 done; 1 the demo failed (its report is on stderr) or the frames failed the
 // flash check; 2 bad options or an output that cannot be written (nothing half-written is
 // left behind).
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
+#include "CaptureFrames.h"
+#include "CommandLine.h"
 #include "Demo.h"
 #include "FlashCheck.h"
+#include "FrameWriter.h"
 #include "GL.h"
 #include "Main.h"
+#include "PixelReader.h"
+#include "PngEncoder.h"
 #include "RenderTarget.h"
 #include "Texture.h"
+#include "VideoEncoder.h"
 #include "VrelSucks.h"
 #include "Window.h"
 #include "Zemb/Exception.h"
 
 namespace
 {
+    const char* const tool = "kelvorandum-capture";
+
     const char* const usage =
         "Usage: kelvorandum-capture [options] --out DIR|FILE.mp4\n"
         "       kelvorandum-capture [options] --check-flashes [--out DIR|FILE.mp4]\n"
         "Renders Kelvorandum frame by frame, headless, exactly as the demo shows it.\n"
-        "Run it from the repository root (it reads Data/ like the demo).\n"
+        "Reads Data/ under the current directory, or the installed one when there is none.\n"
         "\n"
         "  --out DIR        write a PNG sequence DIR/000000.png, DIR/000001.png, ...\n"
         "  --out FILE.mp4   write H.264 video with the music of the captured range (needs ffmpeg)\n"
@@ -53,17 +60,23 @@ namespace
         "  --to S           end of the range in seconds (not captured), default 65\n"
         "  --at S           capture only this moment; repeat for several (PNG output only)\n"
         "  --window         capture the letterboxed 1024 x 768 window instead of the 1280 x 720 frame\n"
+        "  --size WxH       video only: scale to this size with a Lanczos filter, e.g. 1920x1080\n"
+        "  --preset NAME    video only: x264 preset, ultrafast ... veryslow, default veryfast\n"
+        "  --crf N          video only: x264 quality, 0 (lossless) to 51, default 18\n"
         "  --check-flashes  check the captured range for flashes that photosensitive viewers must not\n"
         "                   see (more than three in a second, general or red); prints each failing\n"
         "                   window and exits 1 on failure; --out is then optional\n"
         "  --help           show this text\n"
+        "  --version        show the version\n"
         "\n"
         "Examples:\n"
         "  build/kelvorandum-capture --out kelvorandum.mp4\n"
+        "  build/kelvorandum-capture --size 1920x1080 --out kelvorandum-1080p.mp4\n"
         "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n"
-        "  build/kelvorandum-capture --fps 60 --check-flashes\n";
+        "  build/kelvorandum-capture --check-flashes\n";
 
-    constexpr int badUsage = 2;
+    const char* const presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                   "medium",    "slow",      "slower",   "veryslow", "placebo"};
 
     struct Options
     {
@@ -73,22 +86,23 @@ namespace
         double to = Demo::endTime;
         std::vector<double> moments;
         bool window = false;
-        bool checkFlashes = false;
         std::string out;
         bool video = false;
+        int outWidth = 0;
+        int outHeight = 0;
+        std::string preset = "veryfast";
+        double crf = 18.0;
+        bool videoOnlyOption = false;
+        bool checkFlashes = false;
     };
 
     volatile std::sig_atomic_t interrupted = 0;
 
     void OnInterrupt(int) { interrupted = 1; }
 
-    [[noreturn]] void Fail(const std::string& message)
-    {
-        std::fprintf(stderr, "kelvorandum-capture: %s\n", message.c_str());
-        std::exit(badUsage);
-    }
+    [[noreturn]] void Fail(const std::string& message) { std::exit(CommandLine::BadUsage(tool, message)); }
 
-    bool ParseSeconds(const char* text, double& value)
+    bool ParseNumber(const char* text, double& value)
     {
         char* end = nullptr;
         errno = 0;
@@ -96,6 +110,10 @@ namespace
         return errno == 0 && end != text && *end == '\0' && std::isfinite(value);
     }
 
+    constexpr double maxRate = 1000.0;
+
+    // Rates become a fraction of two longs; values are checked before any conversion, so
+    // no text can ask for a number a long cannot hold.
     bool ParseRate(const char* text, long& numerator, long& denominator)
     {
         char* end = nullptr;
@@ -105,22 +123,50 @@ namespace
             return false;
         if (*end == '\0')
         {
+            if (whole > maxRate)
+                return false;
             // Decimal rates such as 29.97 become an exact fraction in thousandths.
             numerator = std::lround(whole * 1000.0);
             denominator = 1000;
         }
         else if (*end == '/')
         {
+            const double limit = 1e9; // far beyond any real rate's terms, far below LONG_MAX
             char* after = nullptr;
-            long over = std::strtol(end + 1, &after, 10);
-            if (after == end + 1 || *after != '\0' || over <= 0 || whole != std::floor(whole))
+            errno = 0;
+            double over = std::strtod(end + 1, &after);
+            if (errno != 0 || after == end + 1 || *after != '\0' || whole != std::floor(whole) ||
+                over != std::floor(over) || over < 1.0 || whole > limit || over > limit || whole / over > maxRate)
                 return false;
             numerator = static_cast<long>(whole);
-            denominator = over;
+            denominator = static_cast<long>(over);
         }
         else
             return false;
-        return numerator > 0 && static_cast<double>(numerator) / denominator <= 1000.0;
+        if (numerator <= 0)
+            return false;
+        long common = std::gcd(numerator, denominator);
+        numerator /= common;
+        denominator /= common;
+        return true;
+    }
+
+    bool ParseSize(const char* text, int& width, int& height)
+    {
+        char* end = nullptr;
+        errno = 0;
+        long w = std::strtol(text, &end, 10);
+        if (errno != 0 || end == text || (*end != 'x' && *end != 'X'))
+            return false;
+        const char* second = end + 1;
+        long h = std::strtol(second, &end, 10);
+        // H.264 in 4:2:0 needs even sides.
+        if (errno != 0 || end == second || *end != '\0' || w < 16 || h < 16 || w > 7680 || h > 4320 || w % 2 != 0 ||
+            h % 2 != 0)
+            return false;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
     }
 
     bool EndsWith(const std::string& text, const std::string& tail)
@@ -128,57 +174,105 @@ namespace
         return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
 
+    enum OptionId
+    {
+        fpsOption = 256,
+        fromOption,
+        toOption,
+        atOption,
+        outOption,
+        windowOption,
+        sizeOption,
+        presetOption,
+        crfOption,
+        checkFlashesOption,
+    };
+
     Options Parse(int argc, char** argv)
     {
         Options options;
-        for (int i = 1; i < argc; ++i)
+        CommandLine::Parser parser(tool, usage,
+                                   {{"fps", true, fpsOption},
+                                    {"from", true, fromOption},
+                                    {"to", true, toOption},
+                                    {"at", true, atOption},
+                                    {"out", true, outOption},
+                                    {"window", false, windowOption},
+                                    {"size", true, sizeOption},
+                                    {"preset", true, presetOption},
+                                    {"crf", true, crfOption},
+                                    {"check-flashes", false, checkFlashesOption}},
+                                   argc, argv);
+        int id = 0;
+        const char* value = nullptr;
+        for (;;)
         {
-            std::string option = argv[i];
-            if (option == "--help" || option == "-h")
+            CommandLine::Parser::Result result = parser.Next(id, value);
+            if (result == CommandLine::Parser::Result::exitDone)
+                std::exit(CommandLine::done);
+            if (result == CommandLine::Parser::Result::exitBad)
+                std::exit(CommandLine::badUsage);
+            if (result == CommandLine::Parser::Result::end)
+                break;
+            double number = 0.0;
+            switch (id)
             {
-                std::fputs(usage, stdout);
-                std::exit(0);
-            }
-            if (option == "--window")
-            {
-                options.window = true;
-                continue;
-            }
-            if (option == "--check-flashes")
-            {
-                options.checkFlashes = true;
-                continue;
-            }
-            if (option != "--fps" && option != "--from" && option != "--to" && option != "--at" && option != "--out")
-                Fail("unknown option '" + option + "' (see --help)");
-            if (i + 1 >= argc)
-                Fail(option + " needs a value (see --help)");
-            const char* value = argv[++i];
-            double seconds = 0.0;
-            if (option == "--fps")
-            {
+            case fpsOption:
                 if (!ParseRate(value, options.fpsNumerator, options.fpsDenominator))
-                    Fail(std::string("--fps ") + value + ": expected a rate such as 60, 29.97 or 60000/1001");
-            }
-            else if (option == "--out")
+                    Fail(std::string("--fps ") + value +
+                         ": expected a rate such as 60, 29.97 or 60000/1001, at most 1000 frames per second");
+                break;
+            case outOption:
                 options.out = value;
-            else if (!ParseSeconds(value, seconds) || seconds < 0.0)
-                Fail(option + " " + value + ": expected seconds, 0 or more");
-            else if (option == "--from")
-                options.from = seconds;
-            else if (option == "--to")
-                options.to = seconds;
-            else
-                options.moments.push_back(seconds);
+                break;
+            case windowOption:
+                options.window = true;
+                break;
+            case checkFlashesOption:
+                options.checkFlashes = true;
+                break;
+            case sizeOption:
+                if (!ParseSize(value, options.outWidth, options.outHeight))
+                    Fail(std::string("--size ") + value + ": expected WIDTHxHEIGHT in even numbers, 16x16 to 7680x4320");
+                options.videoOnlyOption = true;
+                break;
+            case presetOption:
+                if (std::find_if(std::begin(presets), std::end(presets),
+                                 [&](const char* name) { return std::strcmp(name, value) == 0; }) == std::end(presets))
+                    Fail(std::string("--preset ") + value + ": expected an x264 preset, ultrafast ... veryslow");
+                options.preset = value;
+                options.videoOnlyOption = true;
+                break;
+            case crfOption:
+                if (!ParseNumber(value, number) || number < 0.0 || number > 51.0)
+                    Fail(std::string("--crf ") + value + ": expected a quality from 0 to 51");
+                options.crf = number;
+                options.videoOnlyOption = true;
+                break;
+            default: // the three options in seconds
+                if (!ParseNumber(value, number) || number < 0.0)
+                    Fail(std::string(id == fromOption ? "--from " : id == toOption ? "--to " : "--at ") + value +
+                         ": expected seconds, 0 or more");
+                if (id == fromOption)
+                    options.from = number;
+                else if (id == toOption)
+                    options.to = number;
+                else
+                    options.moments.push_back(number);
+            }
         }
+        if (!parser.Operands().empty())
+            Fail("unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty() && !options.checkFlashes)
-            Fail("--out DIR or --out FILE.mp4 is required (see --help)");
+            Fail("--out DIR or --out FILE.mp4 is required");
         // Flashes are counted over a run of frames; separate stills have no rate.
         if (options.checkFlashes && !options.moments.empty())
             Fail("--check-flashes checks a range of frames (--from, --to), not --at stills");
         options.video = EndsWith(options.out, ".mp4");
         if (options.video && !options.moments.empty())
             Fail("--at captures stills: write them to a directory, not to a video");
+        if (!options.video && options.videoOnlyOption)
+            Fail("--size, --preset and --crf shape a video: write to FILE.mp4");
         if (options.to > Demo::endTime)
             Fail("--to: the production ends at 65 s");
         if (options.from >= options.to && options.moments.empty())
@@ -262,6 +356,28 @@ namespace
             Fail("cannot write to '" + options.out + "': not writable");
     }
 
+    // The demo reads Data/ under the working directory. Without one here, an installed
+    // capture uses the Data/ installed beside it (BIN/../share/kelvorandum), and the output
+    // path is made absolute first so it still means what the user typed.
+    void FindData(Options& options)
+    {
+        if (IsDirectory("Data"))
+            return;
+        char self[4096];
+        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0)
+            return;
+        self[length] = '\0';
+        std::string installed = ParentOf(ParentOf(self)) + "/share/kelvorandum";
+        if (!IsDirectory(installed + "/Data"))
+            return;
+        char here[4096];
+        if (!options.out.empty() && options.out[0] != '/' && getcwd(here, sizeof here) != nullptr)
+            options.out = std::string(here) + "/" + options.out;
+        if (chdir(installed.c_str()) != 0)
+            Fail("cannot enter '" + installed + "': " + std::strerror(errno));
+    }
+
     std::vector<double> Moments(const Options& options)
     {
         if (!options.moments.empty())
@@ -278,142 +394,75 @@ namespace
         return moments;
     }
 
-    std::string FormatSeconds(double seconds)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", seconds);
-        return text;
-    }
-
+    // On a terminal a bar redrawn in place; elsewhere (a log, CI) one line every few seconds.
     class Progress
     {
     public:
-        explicit Progress(size_t total) : total(total), started(SDL_GetTicks64()), shown(isatty(2) != 0) {}
+        explicit Progress(size_t total) : total(total), started(Clock::now()), lastLine(started), terminal(isatty(2) != 0)
+        {
+        }
 
         void Show(size_t done)
         {
-            if (!shown)
+            Clock::time_point now = Clock::now();
+            double elapsed = std::chrono::duration<double>(now - started).count();
+            if (!terminal && std::chrono::duration<double>(now - lastLine).count() < lineEvery && done < total)
                 return;
-            double elapsed = (SDL_GetTicks64() - started) / 1000.0;
+            lastLine = now;
             double rate = elapsed > 0.0 ? done / elapsed : 0.0;
-            double left = rate > 0.0 ? (total - done) / rate : 0.0;
-            const int width = 30;
-            int filled = total > 0 ? static_cast<int>(width * done / total) : width;
-            std::string bar(static_cast<size_t>(filled), '#');
-            bar.append(static_cast<size_t>(width - filled), '.');
-            std::fprintf(stderr, "\r[%s] frame %zu/%zu  %.2f fps  %d:%02d left ", bar.c_str(), done, total, rate,
-                         static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+            int left = static_cast<int>(rate > 0.0 ? (total - done) / rate : 0.0);
+            if (terminal)
+            {
+                const int width = 30;
+                int filled = total > 0 ? static_cast<int>(width * done / total) : width;
+                std::string bar(static_cast<size_t>(filled), '#');
+                bar.append(static_cast<size_t>(width - filled), '.');
+                std::fprintf(stderr, "\r[%s] frame %zu/%zu  %.2f fps  %d:%02d left ", bar.c_str(), done, total, rate,
+                             left / 60, left % 60);
+            }
+            else
+                std::fprintf(stderr, "%s: frame %zu/%zu, %.2f fps, %d:%02d left\n", tool, done, total, rate, left / 60,
+                             left % 60);
             std::fflush(stderr);
         }
 
         void Finish()
         {
-            if (shown)
+            if (terminal)
                 std::fputc('\n', stderr);
         }
 
     private:
+        using Clock = std::chrono::steady_clock;
+        static constexpr double lineEvery = 5.0;
         size_t total;
-        Uint64 started;
-        bool shown;
+        Clock::time_point started;
+        Clock::time_point lastLine;
+        bool terminal;
     };
-
-    // Reads the frame just drawn, top row first.
-    void ReadFrame(bool window, std::vector<unsigned char>& pixels, int& width, int& height)
-    {
-        std::vector<unsigned char> upsideDown;
-        if (window)
-        {
-            width = 1024;
-            height = 768;
-            upsideDown.resize(static_cast<size_t>(width) * height * 4);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
-        }
-        else
-        {
-            Texture* frame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
-            width = frame->GetWidth();
-            height = frame->GetHeight();
-            upsideDown.resize(static_cast<size_t>(width) * height * 4);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glBindTexture(GL_TEXTURE_2D, frame->GetId());
-            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, upsideDown.data());
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        size_t row = static_cast<size_t>(width) * 4;
-        pixels.resize(upsideDown.size());
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[y * row], &upsideDown[(height - 1 - y) * row], row);
-        // Pictures are opaque: alpha carries nothing the demo shows.
-        for (size_t i = 3; i < pixels.size(); i += 4)
-            pixels[i] = 255;
-    }
-
-    class VideoEncoder
-    {
-    public:
-        VideoEncoder(const Options& options, int width, int height, double duration) : partial(options.out + ".partial.mp4")
-        {
-            std::string command = "ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgba -video_size " +
-                                  std::to_string(width) + "x" + std::to_string(height) + " -framerate " +
-                                  std::to_string(options.fpsNumerator) + "/" + std::to_string(options.fpsDenominator) +
-                                  " -i -";
-            if (access(Demo::musicFile, R_OK) == 0)
-                command += std::string(" -ss ") + FormatSeconds(options.from) + " -t " + FormatSeconds(duration) +
-                           " -i '" + Demo::musicFile + "' -map 0:v -map 1:a -c:a aac -b:a 192k";
-            command += " -c:v libx264 -preset medium -crf 18 -pix_fmt yuv420p -movflags +faststart -t " +
-                       FormatSeconds(duration) + " '" + partial + "'";
-            pipe = popen(command.c_str(), "w");
-            if (pipe == nullptr)
-                Fail("could not start ffmpeg");
-        }
-
-        ~VideoEncoder()
-        {
-            if (pipe != nullptr)
-                pclose(pipe);
-            std::remove(partial.c_str());
-        }
-
-        VideoEncoder(const VideoEncoder&) = delete;
-        VideoEncoder& operator=(const VideoEncoder&) = delete;
-
-        bool Write(const std::vector<unsigned char>& pixels)
-        {
-            return std::fwrite(pixels.data(), 1, pixels.size(), pipe) == pixels.size();
-        }
-
-        // Closes the stream and moves the finished file into place.
-        bool Finish(const std::string& out)
-        {
-            int status = pclose(pipe);
-            pipe = nullptr;
-            return status == 0 && std::rename(partial.c_str(), out.c_str()) == 0;
-        }
-
-    private:
-        FILE* pipe = nullptr;
-        std::string partial;
-    };
-
-    bool WritePng(const std::string& path, const std::vector<unsigned char>& pixels, int width, int height)
-    {
-        std::string partial = path + ".partial";
-        if (stbi_write_png(partial.c_str(), width, height, 4, pixels.data(), width * 4) == 0 ||
-            std::rename(partial.c_str(), path.c_str()) != 0)
-        {
-            std::remove(partial.c_str());
-            return false;
-        }
-        return true;
-    }
 
     std::string FrameName(const std::string& folder, size_t index)
     {
         char name[32];
         std::snprintf(name, sizeof name, "/%06zu.png", index);
         return folder + name;
+    }
+
+    // What video sites and party rules ask of an upload at this height, in Mbit/s.
+    double PartyMinimum(int height) { return height >= 1080 ? 6.0 : height >= 720 ? 3.0 : 0.0; }
+
+    void ReportVideo(const Options& options, int width, int height, size_t frames)
+    {
+        struct stat info;
+        if (stat(options.out.c_str(), &info) != 0)
+            return;
+        double seconds = static_cast<double>(frames) * options.fpsDenominator / options.fpsNumerator;
+        double megabits = seconds > 0.0 ? info.st_size * 8.0 / seconds / 1e6 : 0.0;
+        std::printf("%s: wrote %s: %dx%d, %zu frames, %.3f s, %.2f Mbit/s\n", tool, options.out.c_str(), width,
+                    height, frames, seconds, megabits);
+        if (megabits < PartyMinimum(height))
+            std::printf("%s: below the %.0f Mbit/s that party rules ask at this size: lower --crf\n", tool,
+                        PartyMinimum(height));
     }
 
     int Capture(const Options& options)
@@ -423,69 +472,84 @@ namespace
                         MainSettings::windowedStyle);
         Extensions::Load();
         Demo demo;
-        Audio& player = demo.GetAudio();
-        player.Pause();
+        demo.GetAudio().Pause();
 
-        std::vector<unsigned char> pixels;
-        int width = options.window ? 1024 : 1280;
-        int height = options.window ? 768 : 720;
-        double duration = options.to - options.from;
+        Texture* finalFrame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
+        int width = options.window ? MainSettings::width : finalFrame->GetWidth();
+        int height = options.window ? MainSettings::height : finalFrame->GetHeight();
+        PixelReader reader(options.window ? 0 : finalFrame->GetId(), width, height);
+
         std::unique_ptr<VideoEncoder> encoder;
         if (options.video)
-            encoder = std::make_unique<VideoEncoder>(options, width, height, duration);
+        {
+            VideoSettings settings;
+            settings.out = options.out;
+            settings.width = width;
+            settings.height = height;
+            settings.outWidth = options.outWidth;
+            settings.outHeight = options.outHeight;
+            settings.fpsNumerator = options.fpsNumerator;
+            settings.fpsDenominator = options.fpsDenominator;
+            settings.from = options.from;
+            settings.duration = options.to - options.from;
+            settings.music = access(Demo::musicFile, R_OK) == 0 ? Demo::musicFile : "";
+            settings.preset = options.preset;
+            settings.crf = options.crf;
+            encoder = std::make_unique<VideoEncoder>(settings);
+        }
+        // Frames reach the worker in order; the check takes their rows as GL packs them.
         std::unique_ptr<FlashCheck> flashes;
         if (options.checkFlashes)
             flashes = std::make_unique<FlashCheck>(width, height, 4);
-        Progress progress(moments.size());
-        int result = 0;
-        for (size_t i = 0; i < moments.size() && result == 0; ++i)
-        {
-            if (interrupted)
-            {
-                std::fprintf(stderr, "\nkelvorandum-capture: interrupted\n");
-                result = 130;
-                break;
-            }
-            player.SetPosition(moments[i]);
-            // The last image's flicker follows the moment, so a moment always looks the same.
-            std::srand(static_cast<unsigned>(std::llround(moments[i] * 1000.0)));
-            if (!demo.Update())
-                break;
-            ReadFrame(options.window, pixels, width, height);
-            window.Update();
+        // Only the worker touches rgb and flashes.
+        std::vector<unsigned char> rgb;
+        FrameWriter writer([&](const Frame& frame) {
             if (flashes != nullptr)
-                flashes->AddFrame(pixels.data(), moments[i]);
-            bool written = encoder != nullptr  ? encoder->Write(pixels)
-                           : options.out.empty() ? true
-                                                 : WritePng(FrameName(options.out, i), pixels, width, height);
-            if (!written)
-            {
-                std::fprintf(stderr, "\nkelvorandum-capture: could not write frame %zu to '%s'\n", i,
-                             options.out.c_str());
-                result = badUsage;
-            }
-            progress.Show(i + 1);
-        }
+                flashes->AddFrame(frame.rgba.data(), moments[frame.index]);
+            if (options.out.empty())
+                return true;
+            frame.RowsTopDown(rgb);
+            return encoder != nullptr ? encoder->Write(rgb)
+                                      : WritePngFile(FrameName(options.out, frame.index), rgb, width, height);
+        });
+
+        Progress progress(moments.size());
+        CaptureOutcome outcome = CaptureFrames(
+            demo, window, reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
         progress.Finish();
+        if (outcome.stopped)
+        {
+            std::fprintf(stderr, "%s: interrupted\n", tool);
+            return 130;
+        }
+        bool written = FinishFrames(reader, writer) && outcome.written;
+        size_t drawn = outcome.drawn;
+        if (!written)
+        {
+            std::fprintf(stderr, "%s: could not write to '%s'\n", tool, options.out.c_str());
+            return CommandLine::badUsage;
+        }
         if (encoder != nullptr)
         {
-            if (result == 0 && !encoder->Finish(options.out))
+            if (!encoder->Finish())
             {
-                std::fprintf(stderr, "kelvorandum-capture: ffmpeg could not make '%s'\n", options.out.c_str());
-                result = badUsage;
+                std::fprintf(stderr, "%s: ffmpeg could not make '%s'\n", tool, options.out.c_str());
+                return CommandLine::badUsage;
             }
+            ReportVideo(options, options.outWidth > 0 ? options.outWidth : width,
+                        options.outHeight > 0 ? options.outHeight : height, drawn);
         }
         // The verdict comes after the output is complete, so a failing range can still be watched.
-        if (flashes != nullptr && result == 0)
+        if (flashes != nullptr)
         {
             if (!flashes->Passed())
                 std::fputs("flash check failed:\n", stdout);
             std::fputs(flashes->Report().c_str(), stdout);
             std::fflush(stdout);
             if (!flashes->Passed())
-                result = MainSettings::errorExit;
+                return MainSettings::errorExit;
         }
-        return result;
+        return CommandLine::done;
     }
 }
 
@@ -493,6 +557,7 @@ int main(int argc, char** argv)
 {
     Options options = Parse(argc, argv);
     PrepareOutput(options);
+    FindData(options);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     std::signal(SIGPIPE, SIG_IGN);

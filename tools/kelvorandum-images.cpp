@@ -1,9 +1,11 @@
 // kelvorandum-images: draws the demo's 17 overlay images as 1280 x 720 RGBA PNGs with cairo and pango, in the
 // production's own typeface: Computer Modern Sans Bold and Typewriter, as Debian's fonts-mathjax installs them.
 // The two font files are found once through fontconfig and then loaded into a private font set, so nothing
-// else on the machine can stand in for a glyph and the same package gives the same bytes. Bad arguments or a
-// missing font exit 2 before anything is written; each PNG goes to a temporary name and is renamed.
+// else on the machine can stand in for a glyph and the same package gives the same bytes. Bad arguments exit 2, a
+// missing font or a failed write 1, before anything is written or with nothing half-written: each PNG goes
+// to a temporary name and is renamed.
 
+#include "CommandLine.h"
 #include "WriteAtomically.h"
 #include "Zemb/Exception.h"
 
@@ -31,13 +33,15 @@ namespace
     const int kHeight = 720;
     const double kPi = 3.14159265358979323846;
 
-    const char* const kUsage = "usage: kelvorandum-images --out DIR\n"
+    const char* const kTool = "kelvorandum-images";
+    const char* const kUsage = "Usage: kelvorandum-images --out DIR\n"
                                "\n"
                                "Writes the demo's 17 overlay images (1280 x 720 RGBA PNG) into DIR,\n"
                                "which must exist. Same input, same bytes. Needs Debian's fonts-mathjax.\n"
                                "\n"
                                "  --out DIR   output directory (the demo reads them from Data/)\n"
-                               "  --help      show this text\n";
+                               "  --help      show this text\n"
+                               "  --version   show the version\n";
 
     struct Colour
     {
@@ -852,37 +856,41 @@ namespace
     struct Options
     {
         std::string out;
-        bool help = false;
     };
 
-    Options Parse(int argc, char** argv)
+    // Returns -1 to go on, or the exit code when the command line was answered or refused.
+    int Parse(int argc, char** argv, Options& options)
     {
-        Options options;
-        for (int i = 1; i < argc; ++i)
+        enum
         {
-            const std::string arg = argv[i];
-            if (arg == "--help" || arg == "-h")
-                options.help = true;
-            else if (arg == "--out")
-            {
-                if (i + 1 >= argc)
-                    ZEMB_THROW("--out needs a directory");
-                options.out = argv[++i];
-            }
-            else
-                ZEMB_THROW(Zemb::String("unknown argument \"") + arg.c_str() + "\"");
+            outOption = 256
+        };
+        CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}}, argc, argv);
+        for (;;)
+        {
+            int id = 0;
+            const char* value = nullptr;
+            CommandLine::Parser::Result result = parser.Next(id, value);
+            if (result == CommandLine::Parser::Result::exitDone)
+                return CommandLine::done;
+            if (result == CommandLine::Parser::Result::exitBad)
+                return CommandLine::badUsage;
+            if (result == CommandLine::Parser::Result::end)
+                break;
+            options.out = value;
         }
-        if (!options.help && options.out.empty())
-            ZEMB_THROW("--out DIR is required");
-        return options;
+        if (!parser.Operands().empty())
+            return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
+        if (options.out.empty())
+            return CommandLine::BadUsage(kTool, "--out DIR is required");
+        struct stat info;
+        if (stat(options.out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return CommandLine::BadUsage(kTool, "output directory does not exist: '" + options.out + "'");
+        return -1;
     }
 
     void Run(const Options& options)
     {
-        struct stat info;
-        if (stat(options.out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            ZEMB_THROW(Zemb::String("output directory does not exist: \"") + options.out.c_str() + "\"");
-
         const Typefaces faces;
         struct Image
         {
@@ -915,20 +923,18 @@ namespace
 
 int main(int argc, char** argv)
 {
+    Options options;
+    const int parsed = Parse(argc, argv, options);
+    if (parsed >= 0)
+        return parsed;
     try
     {
-        const Options options = Parse(argc, argv);
-        if (options.help)
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
         Run(options);
-        return 0;
+        return CommandLine::done;
     }
     catch (const Zemb::Exception& e)
     {
-        std::fprintf(stderr, "kelvorandum-images: %s\nTry --help.\n", e.GetMessage().CStr());
-        return 2;
+        std::fprintf(stderr, "%s: %s\n", kTool, e.GetMessage().CStr());
+        return CommandLine::failed;
     }
 }

@@ -1,7 +1,9 @@
 // kelvorandum-sky: paints the demo's sky as a vertical-cross cube map JPEG; each texel depends only on its
 // direction, so the cut-apart faces meet without seams, and every run gives the same bytes. Bad arguments
-// exit 2 before anything is written; the JPEG is written under a temporary name and renamed into place.
+// exit 2 and a failed write 1, before anything is written; the JPEG is written under a temporary name and
+// renamed into place.
 
+#include "CommandLine.h"
 #include "WriteAtomically.h"
 #include "Zemb/Exception.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #define STB_PERLIN_IMPLEMENTATION
@@ -21,8 +24,9 @@
 
 namespace
 {
+    const char* const kTool = "kelvorandum-sky";
     const char* const kUsage =
-        "usage: kelvorandum-sky --out FILE.jpg [--cell N]\n"
+        "Usage: kelvorandum-sky --out FILE.jpg [--cell N]\n"
         "\n"
         "Writes the demo's sky as a vertical cross of 3 x 4 square cells of N x N pixels:\n"
         "+Y, +Z, -Y and -Z (turned by 180 degrees) down the middle column, -X and +X\n"
@@ -30,7 +34,8 @@ namespace
         "\n"
         "  --out FILE   output JPEG (the demo reads Data/skyboxlol.jpg)\n"
         "  --cell N     cell size in pixels, 16 to 4096 (default 512)\n"
-        "  --help       show this text\n";
+        "  --help       show this text\n"
+        "  --version    show the version\n";
 
     const double kPi = 3.14159265358979323846;
     const int kJpegQuality = 92; // above 90 stb keeps full-resolution colour, which the star colours need
@@ -318,41 +323,51 @@ namespace
     {
         std::string out;
         int cell = 512;
-        bool help = false;
     };
 
-    Options Parse(int argc, char** argv)
+    // Returns -1 to go on, or the exit code when the command line was answered or refused.
+    int Parse(int argc, char** argv, Options& options)
     {
-        Options options;
-        for (int i = 1; i < argc; ++i)
+        enum
         {
-            const std::string arg = argv[i];
-            if (arg == "--help" || arg == "-h")
-                options.help = true;
-            else if (arg == "--out" || arg == "--cell")
+            outOption = 256,
+            cellOption,
+        };
+        CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}, {"cell", true, cellOption}}, argc, argv);
+        for (;;)
+        {
+            int id = 0;
+            const char* value = nullptr;
+            CommandLine::Parser::Result result = parser.Next(id, value);
+            if (result == CommandLine::Parser::Result::exitDone)
+                return CommandLine::done;
+            if (result == CommandLine::Parser::Result::exitBad)
+                return CommandLine::badUsage;
+            if (result == CommandLine::Parser::Result::end)
+                break;
+            if (id == outOption)
             {
-                if (i + 1 >= argc)
-                    ZEMB_THROW(Zemb::String(arg.c_str()) + " needs a value");
-                const char* value = argv[++i];
-                if (arg == "--out")
-                {
-                    options.out = value;
-                    continue;
-                }
-                char* end = nullptr;
-                errno = 0;
-                const long cell = std::strtol(value, &end, 10);
-                if (errno != 0 || end == value || *end != '\0' || cell < 16 || cell > 4096)
-                    ZEMB_THROW(Zemb::String("--cell must be a whole number from 16 to 4096, not \"") + value +
-                               "\"");
-                options.cell = static_cast<int>(cell);
+                options.out = value;
+                continue;
             }
-            else
-                ZEMB_THROW(Zemb::String("unknown argument \"") + arg.c_str() + "\"");
+            char* end = nullptr;
+            errno = 0;
+            const long cell = std::strtol(value, &end, 10);
+            if (errno != 0 || end == value || *end != '\0' || cell < 16 || cell > 4096)
+                return CommandLine::BadUsage(kTool, std::string("--cell must be a whole number from 16 to 4096, not '") +
+                                                        value + "'");
+            options.cell = static_cast<int>(cell);
         }
-        if (!options.help && options.out.empty())
-            ZEMB_THROW("--out FILE is required");
-        return options;
+        if (!parser.Operands().empty())
+            return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
+        if (options.out.empty())
+            return CommandLine::BadUsage(kTool, "--out FILE is required");
+        const std::string::size_type slash = options.out.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : options.out.substr(0, slash + 1);
+        struct stat info;
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return CommandLine::BadUsage(kTool, "output folder does not exist: '" + folder + "'");
+        return -1;
     }
 
     void Run(const Options& options)
@@ -367,20 +382,18 @@ namespace
 
 int main(int argc, char** argv)
 {
+    Options options;
+    const int parsed = Parse(argc, argv, options);
+    if (parsed >= 0)
+        return parsed;
     try
     {
-        const Options options = Parse(argc, argv);
-        if (options.help)
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
         Run(options);
-        return 0;
+        return CommandLine::done;
     }
     catch (const Zemb::Exception& e)
     {
-        std::fprintf(stderr, "kelvorandum-sky: %s\nTry --help.\n", e.GetMessage().CStr());
-        return 2;
+        std::fprintf(stderr, "%s: %s\n", kTool, e.GetMessage().CStr());
+        return CommandLine::failed;
     }
 }

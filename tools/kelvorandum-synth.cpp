@@ -1,6 +1,8 @@
 // kelvorandum-synth: renders a text score to a 44.1 kHz 16-bit stereo WAV, the same bytes on
-// every run. Holds the whole song in memory and writes it only when it is complete: a bad score
-// exits with 2 and a "file:line: message" on stderr, a failed write with 1; neither leaves a file.
+// every run. Holds the whole song in memory and writes it only when it is complete: bad options
+// or a bad score exit with 2 (a score error as "file:line: message" on stderr), a failed write
+// with 1; neither leaves a file.
+#include "CommandLine.h"
 #include "Render.h"
 #include "Score.h"
 #include "Wav.h"
@@ -9,15 +11,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
     const char* const usage =
         "Usage: kelvorandum-synth [--levels] SCORE OUT.wav\n"
         "       kelvorandum-synth --check SCORE\n"
-        "       kelvorandum-synth --help\n"
+        "       kelvorandum-synth --help | --version\n"
         "\n"
         "Renders SCORE, a text score (tempo, instruments, patterns, sections), to OUT.wav:\n"
         "44.1 kHz, 16-bit, stereo. Everything is synthesised; the output depends only on the\n"
@@ -26,6 +28,7 @@ namespace
         "  --check   parse and check SCORE, print its sections, write nothing\n"
         "  --levels  also print each instrument's peak and RMS in the mix, before the master stage\n"
         "  --help    show this text\n"
+        "  --version show the version\n"
         "\n"
         "Exit status: 0 done, 1 OUT.wav could not be written, 2 bad arguments or a bad score\n"
         "(reported as SCORE:LINE: message). On an error no output file is left.\n";
@@ -58,24 +61,38 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    const char* const tool = "kelvorandum-synth";
+    enum
     {
-        std::fputs(usage, stdout);
-        return 0;
-    }
-    bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    bool levels = argc == 4 && std::strcmp(argv[1], "--levels") == 0;
-    int first = check || levels ? 2 : 1;
-    if (argc - first != (check ? 1 : 2) || argv[first][0] == '-' || (!check && argv[first + 1][0] == '-'))
+        checkOption = 256,
+        levelsOption,
+    };
+    CommandLine::Parser parser(tool, usage, {{"check", false, checkOption}, {"levels", false, levelsOption}}, argc,
+                               argv);
+    bool check = false, levels = false;
+    for (;;)
     {
-        std::fputs(usage, stderr);
-        return 2;
+        int id = 0;
+        const char* value = nullptr;
+        CommandLine::Parser::Result result = parser.Next(id, value);
+        if (result == CommandLine::Parser::Result::exitDone)
+            return CommandLine::done;
+        if (result == CommandLine::Parser::Result::exitBad)
+            return CommandLine::badUsage;
+        if (result == CommandLine::Parser::Result::end)
+            break;
+        (id == checkOption ? check : levels) = true;
     }
+    const std::vector<std::string> operands = parser.Operands();
+    if (check && levels)
+        return CommandLine::BadUsage(tool, "--check writes nothing, so it takes no --levels");
+    if (operands.size() != (check ? 1u : 2u))
+        return CommandLine::BadUsage(tool, check ? "--check takes one SCORE" : "expected SCORE and OUT.wav");
 
     Synth::Score score;
     try
     {
-        score = Synth::LoadScore(argv[first]);
+        score = Synth::LoadScore(operands[0]);
     }
     catch (const Zemb::Exception& error)
     {
@@ -86,7 +103,7 @@ int main(int argc, char** argv)
     if (check)
         return 0;
 
-    const char* out = argv[first + 1];
+    const char* out = operands[1].c_str();
     std::vector<Synth::Level> measured;
     Synth::Stereo song = Synth::Render(score, levels ? &measured : nullptr);
     for (const Synth::Level& level : measured)

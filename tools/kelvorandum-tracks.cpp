@@ -1,12 +1,17 @@
 // kelvorandum-tracks: compiles one choreography source (all sync tracks of the demo, on the musical
-// beat grid) into the binary track files the demo reads, and dumps a track file back as text.
+// beat grid) into the binary track files the demo reads, dumps a track file back as text, sets or
+// deletes one key of the source in place, and plots tracks as a PNG.
 // Bad input is reported as FILE:LINE and writes nothing; output files appear only after a clean parse.
 // The source format is described in choreography/Choreography.h and in the usage text below.
 #include "Choreography.h"
 #include "CommandLine.h"
+#include "DemoTracks.h"
+#include "Editing.h"
 #include "RegularFile.h"
 #include "SyncDevice.h"
+#include "TrackPlot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +23,9 @@ namespace
 
     const char usageText[] =
         "Usage: kelvorandum-tracks [--out DIR] [--check] SOURCE\n"
+        "       kelvorandum-tracks --set SOURCE TRACK POSITION VALUE INTERP [--out DIR]\n"
+        "       kelvorandum-tracks --delete SOURCE TRACK POSITION [--out DIR]\n"
+        "       kelvorandum-tracks --plot SOURCE|FILE.track... --out FILE.png [--tracks NAME,...]\n"
         "       kelvorandum-tracks --dump FILE.track...\n"
         "       kelvorandum-tracks --help | --version\n"
         "\n"
@@ -25,11 +33,20 @@ namespace
         "(DIR is Data by default and is created if missing). Nothing is written unless the whole\n"
         "source is correct; every error is reported as SOURCE:LINE.\n"
         "\n"
-        "  --out DIR   write the track files into DIR\n"
-        "  --check     parse and report only; write nothing\n"
-        "  --dump      print track files as source text (rows and bar:beat shown)\n"
-        "  --help      show this text\n"
-        "  --version   show the version\n"
+        "  --out DIR     write the track files into DIR (with --plot: the PNG file)\n"
+        "  --check       parse and report only; write nothing\n"
+        "  --set         add the key of TRACK at POSITION, or change the one there, in SOURCE itself;\n"
+        "                the five words after it are taken as they stand (VALUE may be negative).\n"
+        "                The changed line keeps its columns and comment, a new one goes in row\n"
+        "                order; with --out the edited source is compiled as well\n"
+        "  --delete      delete the key of TRACK at POSITION from SOURCE, likewise\n"
+        "  --plot        draw tracks as a PNG: one lane per track, the curve as the demo evaluates\n"
+        "                it, the bars, the sections and the music's waveform\n"
+        "  --tracks LIST with --plot: only these tracks, in this order (comma-separated names)\n"
+        "  --music FILE  with --plot: the music whose waveform is drawn (Data/pell00r-wirlow.mp3)\n"
+        "  --dump        print track files as source text (rows and bar:beat shown)\n"
+        "  --help        show this text\n"
+        "  --version     show the version\n"
         "\n"
         "Source format. The music runs at 140 BPM: a beat is 8 rows, a bar is 4 beats (32 rows),\n"
         "a second is 56/3 rows. '#' starts a comment; blank lines and indentation are free.\n"
@@ -56,8 +73,13 @@ namespace
         "      9:3.5   2.5   smooth\n"
         "      320     4.0   step      # a plain row number\n"
         "\n"
+        "Edit and plot:\n"
+        "  kelvorandum-tracks --set tools/choreography/kelvorandum.tracks EyeYaw 9:1 -12.5 linear --out Data\n"
+        "  kelvorandum-tracks --plot tools/choreography/kelvorandum.tracks --out camera.png \\\n"
+        "      --tracks EyeYaw,EyePitch,EyeRoll\n"
+        "\n"
         "Exit status: 0 done, 1 a file could not be read or written (a directory, a FIFO, a device\n"
-        "or a file over 16 MiB is not read), 2 bad options or bad source.\n";
+        "or a file over 16 MiB is not read), 2 bad options, bad source or a key that is not there.\n";
 
     enum ExitCode
     {
@@ -66,7 +88,8 @@ namespace
         ExitBadInput = CommandLine::badUsage, // bad options, and a bad source too
     };
 
-    int Compile(const std::string& sourcePath, const std::string& outDir, bool checkOnly)
+    // Reads and parses a source, reporting every diagnostic as SOURCE:LINE. ExitDone when it parsed.
+    int Load(const std::string& sourcePath, Choreography::Document& document)
     {
         std::string text, why;
         if (!Choreography::ReadSource(sourcePath, text, why))
@@ -75,16 +98,15 @@ namespace
             return ExitFileError;
         }
         std::vector<Choreography::Diagnostic> diagnostics;
-        Choreography::Document document = Choreography::Parse(text, diagnostics);
+        document = Choreography::Parse(text, diagnostics);
         for (const Choreography::Diagnostic& diagnostic : diagnostics)
             std::fprintf(stderr, "%s\n", Choreography::Format(sourcePath, diagnostic).c_str());
-        if (Choreography::HasErrors(diagnostics))
-            return ExitBadInput;
-        if (checkOnly)
-        {
-            std::printf("%s: %zu tracks, %zu keys\n", sourcePath.c_str(), document.tracks.size(), document.KeyCount());
-            return ExitDone;
-        }
+        return Choreography::HasErrors(diagnostics) ? ExitBadInput : ExitDone;
+    }
+
+    int WriteTracks(const std::string& sourcePath, const Choreography::Document& document, const std::string& outDir)
+    {
+        std::string why;
         if (!Choreography::WriteTrackFiles(document, outDir, why))
         {
             std::fprintf(stderr, "error: %s\n", why.c_str());
@@ -93,6 +115,98 @@ namespace
         std::printf("%s: wrote %zu tracks, %zu keys to %s\n", sourcePath.c_str(), document.tracks.size(),
                     document.KeyCount(), outDir.c_str());
         return ExitDone;
+    }
+
+    int Compile(const std::string& sourcePath, const std::string& outDir, bool checkOnly)
+    {
+        Choreography::Document document;
+        if (int status = Load(sourcePath, document); status != ExitDone)
+            return status;
+        if (checkOnly)
+        {
+            std::printf("%s: %zu tracks, %zu keys\n", sourcePath.c_str(), document.tracks.size(), document.KeyCount());
+            return ExitDone;
+        }
+        return WriteTracks(sourcePath, document, outDir);
+    }
+
+    std::string KeyText(const Choreography::Key& key)
+    {
+        return Choreography::ValueText(key.value) + " " + Choreography::InterpolationWord(key.type);
+    }
+
+    // --set and --delete: words are SOURCE TRACK POSITION [VALUE INTERP]. The source is edited through
+    // the same operations as the studio's and saved in place; outDir, when given, gets it compiled.
+    int Edit(const std::vector<std::string>& words, const std::string& outDir)
+    {
+        const std::string& sourcePath = words[0];
+        const std::string& trackName = words[1];
+        bool set = words.size() == 5;
+        std::int32_t row = 0;
+        float value = 0.0f;
+        KeyType type = KeyType::Step;
+        std::string why;
+        if (!Choreography::ParsePosition(words[2], row, why) ||
+            (set && (!Choreography::ParseValue(words[3], value, why) ||
+                     !Choreography::ParseInterpolation(words[4], type, why))))
+            return CommandLine::BadUsage(tool, why);
+
+        Choreography::Document document;
+        if (int status = Load(sourcePath, document); status != ExitDone)
+            return status;
+        const Choreography::Track* track = document.Find(trackName);
+        const Choreography::Key* old = nullptr;
+        if (track != nullptr)
+            for (const Choreography::Key& key : track->keys)
+                if (key.row == row)
+                    old = &key;
+        std::string was = old != nullptr ? "was " + KeyText(*old) : "new key";
+        int oldLine = old != nullptr ? old->line : 0;
+
+        Choreography::EditHistory history(std::move(document));
+        if (!history.Do(set ? Choreography::SetKey(trackName, row, value, type)
+                            : Choreography::DeleteKey(trackName, row),
+                        why))
+        {
+            std::fprintf(stderr, "%s: error: %s\n", sourcePath.c_str(), why.c_str());
+            return ExitBadInput;
+        }
+        if (!history.Save(sourcePath, why))
+        {
+            std::fprintf(stderr, "error: %s\n", why.c_str());
+            return ExitFileError;
+        }
+        std::string where = Choreography::QuotedName(trackName) + " " + Choreography::BarBeat(row);
+        if (set)
+        {
+            for (const Choreography::Key& key : history.Current().Find(trackName)->keys)
+                if (key.row == row)
+                    std::printf("%s:%d: %s: %s (%s)\n", sourcePath.c_str(), key.line, where.c_str(),
+                                KeyText(key).c_str(), was.c_str());
+        }
+        else
+            std::printf("%s:%d: %s: deleted (%s)\n", sourcePath.c_str(), oldLine, where.c_str(), was.c_str());
+        return outDir.empty() ? ExitDone : WriteTracks(sourcePath, history.Current(), outDir);
+    }
+
+    // Splits "A,B,C" at its commas; names may hold spaces.
+    std::vector<std::string> SplitNames(const std::string& list)
+    {
+        std::vector<std::string> names;
+        std::size_t start = 0;
+        for (;;)
+        {
+            std::size_t comma = list.find(',', start);
+            names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                return names;
+            start = comma + 1;
+        }
+    }
+
+    bool EndsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
 
     // The track name a file stands for: its file name without the leading '_' and the ".track".
@@ -136,6 +250,113 @@ namespace
         std::free(track.keys);
         return ExitDone;
     }
+    // Reads a track file as the demo's player does; false after reporting why it cannot be read.
+    bool LoadTrackFile(const std::string& path, std::vector<TrackKey>& keys)
+    {
+        std::string bytes;
+        RegularFile::Result read = RegularFile::Read(path.c_str(), maxTrackFileBytes, bytes);
+        SyncTrack track{};
+        if (!read.Ok() || track.Load(path.c_str()) != 0)
+        {
+            std::fprintf(stderr, "error: cannot read \"%s\": %s\n", path.c_str(),
+                         (read.Ok() ? "it changed while being read" : read.Reason(maxTrackFileBytes)).c_str());
+            return false;
+        }
+        keys.assign(track.keys, track.keys + track.keyCount);
+        std::free(track.keys);
+        return true;
+    }
+
+    int Plot(const std::vector<std::string>& inputs, const std::string& pngPath, const std::string& only,
+             const std::string& musicPath)
+    {
+        std::vector<TrackPlot::Lane> lanes;
+        std::vector<TrackPlot::Mark> sections;
+        bool fromSource = inputs.size() == 1 && !EndsWith(inputs[0], ".track");
+        if (fromSource)
+        {
+            Choreography::Document document;
+            if (int status = Load(inputs[0], document); status != ExitDone)
+                return status;
+            for (const Choreography::Track& track : document.tracks)
+                lanes.push_back({track.name, Choreography::PlayerKeys(track)});
+            for (const Choreography::Section& section : document.sections)
+                sections.push_back({section.row, section.name});
+        }
+        else
+            for (const std::string& path : inputs)
+            {
+                lanes.push_back({NameOfFile(path), {}});
+                if (!LoadTrackFile(path, lanes.back().keys))
+                    return ExitFileError;
+            }
+        if (!only.empty())
+        {
+            std::vector<TrackPlot::Lane> chosen;
+            for (const std::string& name : SplitNames(only))
+            {
+                auto found = std::find_if(lanes.begin(), lanes.end(),
+                                          [&](const TrackPlot::Lane& lane) { return lane.name == name; });
+                if (found == lanes.end())
+                {
+                    std::fprintf(stderr, "%s: error: no track %s to plot\n",
+                                 fromSource ? inputs[0].c_str() : tool, Choreography::QuotedName(name).c_str());
+                    return ExitBadInput;
+                }
+                chosen.push_back(*found);
+            }
+            lanes = std::move(chosen);
+        }
+        TrackPlot::Waveform waveform;
+        std::string why;
+        if (!TrackPlot::DecodeWaveform(musicPath, waveform, why))
+            std::fprintf(stderr, "warning: no waveform: %s\n", why.c_str());
+        TrackPlot::Plot plot(std::move(lanes), std::move(sections), std::move(waveform));
+        if (!plot.WritePng(pngPath, why))
+        {
+            std::fprintf(stderr, "error: %s\n", why.c_str());
+            return ExitFileError;
+        }
+        std::printf("%s: %d x %d\n", pngPath.c_str(), plot.Width(), plot.Height());
+        return ExitDone;
+    }
+
+    // --set and --delete take the words after them as they stand, before getopt sees them, so that a
+    // negative value or row is not read as an option. Returns false after reporting a short list.
+    bool TakeEditWords(int argc, char** argv, std::vector<char*>& rest, std::string& mode,
+                       std::vector<std::string>& words, int& exitCode)
+    {
+        rest.assign(argv, argv + argc);
+        for (std::size_t i = 1; i < rest.size(); ++i)
+        {
+            std::string word = rest[i];
+            if (word == "--")
+                break;
+            if (word != "--set" && word != "--delete")
+                continue;
+            std::size_t count = word == "--set" ? 5 : 3;
+            if (!mode.empty())
+            {
+                exitCode = CommandLine::BadUsage(tool, "give one --set or --delete at a time");
+                return false;
+            }
+            bool shortList = i + count >= rest.size();
+            for (std::size_t k = 1; k <= count && !shortList; ++k)
+                shortList = std::string(rest[i + k]).compare(0, 2, "--") == 0;
+            if (shortList)
+            {
+                exitCode = CommandLine::BadUsage(tool, word == "--set" ? "--set needs SOURCE TRACK POSITION VALUE INTERP"
+                                                                        : "--delete needs SOURCE TRACK POSITION");
+                return false;
+            }
+            mode = word;
+            words.assign(rest.begin() + long(i) + 1, rest.begin() + long(i + count) + 1);
+            rest.erase(rest.begin() + long(i), rest.begin() + long(i + count) + 1);
+            --i;
+        }
+        rest.push_back(nullptr);
+        return true;
+    }
 }
 
 int main(int argc, char** argv)
@@ -145,17 +366,33 @@ int main(int argc, char** argv)
         optionOut = 256, // above any short option letter, below the ids CommandLine keeps for itself
         optionCheck,
         optionDump,
+        optionPlot,
+        optionTracks,
+        optionMusic,
     };
+    std::vector<char*> arguments;
+    std::string editMode;
+    std::vector<std::string> editWords;
+    int exitCode = ExitDone;
+    if (!TakeEditWords(argc, argv, arguments, editMode, editWords, exitCode))
+        return exitCode;
     // -h answers like --help, as it always has: listed first, it wins getopt's match of "help".
     CommandLine::Parser parser(tool, usageText,
                                {{"help", false, 'h'},
                                 {"out", true, optionOut},
                                 {"check", false, optionCheck},
-                                {"dump", false, optionDump}},
-                               argc, argv);
-    std::string outDir = "Data";
+                                {"dump", false, optionDump},
+                                {"plot", false, optionPlot},
+                                {"tracks", true, optionTracks},
+                                {"music", true, optionMusic}},
+                               int(arguments.size()) - 1, arguments.data());
+    std::string outDir;
+    bool outGiven = false;
     bool checkOnly = false;
     bool dump = false;
+    bool plot = false;
+    std::string tracks;
+    std::string music = "Data/pell00r-wirlow.mp3";
     int id;
     const char* value;
     for (;;)
@@ -174,6 +411,7 @@ int main(int argc, char** argv)
             return ExitDone;
         case optionOut:
             outDir = value;
+            outGiven = true;
             break;
         case optionCheck:
             checkOnly = true;
@@ -181,12 +419,42 @@ int main(int argc, char** argv)
         case optionDump:
             dump = true;
             break;
+        case optionPlot:
+            plot = true;
+            break;
+        case optionTracks:
+            tracks = value;
+            break;
+        case optionMusic:
+            music = value;
+            break;
         }
     }
     std::vector<std::string> files = parser.Operands();
-    if (outDir.empty())
+    if (outGiven && outDir.empty())
         return CommandLine::BadUsage(tool, "--out needs a directory");
+    if (int(!editMode.empty()) + int(plot) + int(dump) + int(checkOnly) > 1)
+        return CommandLine::BadUsage(tool, "--set, --delete, --plot, --dump and --check go one at a time");
+    if (!plot && (!tracks.empty() || music != "Data/pell00r-wirlow.mp3"))
+        return CommandLine::BadUsage(tool, "--tracks and --music go with --plot");
 
+    if (!editMode.empty())
+    {
+        if (!files.empty())
+            return CommandLine::BadUsage(tool, "unexpected '" + files[0] + "' after " + editMode);
+        return Edit(editWords, outDir);
+    }
+    if (plot)
+    {
+        if (files.empty())
+            return CommandLine::BadUsage(tool, "--plot needs a source or track files");
+        if (!outGiven || !EndsWith(outDir, ".png"))
+            return CommandLine::BadUsage(tool, "--plot writes a PNG: give --out FILE.png");
+        bool trackFiles = std::all_of(files.begin(), files.end(), [](const std::string& f) { return EndsWith(f, ".track"); });
+        if (!trackFiles && files.size() != 1)
+            return CommandLine::BadUsage(tool, "--plot takes one source, or track files (FILE.track) only");
+        return Plot(files, outDir, tracks, music);
+    }
     if (dump)
     {
         if (files.empty())
@@ -199,5 +467,5 @@ int main(int argc, char** argv)
     }
     if (files.size() != 1)
         return CommandLine::BadUsage(tool, files.empty() ? "no source file given" : "give exactly one source file");
-    return Compile(files[0], outDir, checkOnly);
+    return Compile(files[0], outGiven ? outDir : "Data", checkOnly);
 }

@@ -137,6 +137,145 @@ namespace Synth
         }
     }
 
+    void LowPass(Stereo& buffer, double cutoff)
+    {
+        // Two sections whose Q are 0.54 and 1.31 make a fourth-order Butterworth.
+        Svf left[2], right[2];
+        const double resonance[2] = {0.0795, 0.6497};
+        for (int i = 0; i < 2; ++i)
+        {
+            left[i].Set(cutoff, resonance[i]);
+            right[i].Set(cutoff, resonance[i]);
+        }
+        for (size_t n = 0; n < buffer.Length(); ++n)
+        {
+            left[0].Process(buffer.left[n]);
+            left[1].Process(left[0].low);
+            right[0].Process(buffer.right[n]);
+            right[1].Process(right[0].low);
+            buffer.left[n] = static_cast<float>(left[1].low);
+            buffer.right[n] = static_cast<float>(right[1].low);
+        }
+    }
+
+    void HighShelf(Stereo& buffer, double corner, double decibels)
+    {
+        double boost = DecibelsToGain(decibels) - 1.0;
+        // A bilinear one-pole low-pass, whose response is nil at the Nyquist frequency, so the shelf
+        // reaches its full height at the top instead of stopping a dB short.
+        double g = std::tan(pi * corner / sampleRate);
+        double share = g / (1.0 + g);
+        double stateLeft = 0.0, stateRight = 0.0;
+        auto shelve = [&](float& sample, double& state)
+        {
+            double v = (sample - state) * share;
+            double low = v + state;
+            state = low + v;
+            sample = static_cast<float>(sample + boost * (sample - low));
+        };
+        for (size_t n = 0; n < buffer.Length(); ++n)
+        {
+            shelve(buffer.left[n], stateLeft);
+            shelve(buffer.right[n], stateRight);
+        }
+    }
+
+    void Widen(Stereo& buffer, double width)
+    {
+        Svf side;
+        side.Set(150.0, 0.3081);
+        for (size_t n = 0; n < buffer.Length(); ++n)
+        {
+            double mid = 0.5 * (buffer.left[n] + buffer.right[n]);
+            side.Process(0.5 * (buffer.left[n] - buffer.right[n]));
+            double wide = side.high * width;
+            buffer.left[n] = static_cast<float>(mid + wide);
+            buffer.right[n] = static_cast<float>(mid - wide);
+        }
+    }
+
+    void SoftClip(Stereo& buffer, double decibels)
+    {
+        double peak = Peak(buffer);
+        if (peak <= 0.0 || decibels <= 0.0)
+            return;
+        double limit = peak * DecibelsToGain(-decibels);
+        double knee = 0.5 * limit; // below it the curve is straight: quiet parts keep their shape
+        double room = limit - knee;
+        auto bend = [&](float& sample)
+        {
+            double magnitude = std::fabs(sample);
+            if (magnitude > knee)
+                sample = static_cast<float>(std::copysign(knee + room * std::tanh((magnitude - knee) / room),
+                                                          static_cast<double>(sample)));
+        };
+        for (size_t n = 0; n < buffer.Length(); ++n)
+        {
+            bend(buffer.left[n]);
+            bend(buffer.right[n]);
+        }
+    }
+
+    namespace
+    {
+        // Windowed-sinc interpolation at a quarter, a half and three quarters of the way from one
+        // sample to the next: 32 taps under a Blackman window, true to a tenth of a dB up to 18 kHz.
+        class Interpolator
+        {
+        public:
+            static constexpr int taps = 32;
+            static constexpr int phases = 3;
+
+            Interpolator()
+            {
+                for (int p = 0; p < phases; ++p)
+                {
+                    double offset = (p + 1) / 4.0;
+                    for (int k = 0; k < taps; ++k)
+                    {
+                        double t = offset - (k - taps / 2 + 1); // distance from tap k to the point
+                        double sinc = t == 0.0 ? 1.0 : std::sin(pi * t) / (pi * t);
+                        double x = pi * t / (taps / 2);
+                        double window = 0.42 + 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x);
+                        weights[p][k] = sinc * window;
+                    }
+                }
+            }
+
+            // Largest magnitude of the sample at n and the points between it and the next one.
+            double Between(const std::vector<float>& samples, size_t n) const
+            {
+                double largest = std::fabs(samples[n]);
+                size_t length = samples.size();
+                for (int p = 0; p < phases; ++p)
+                {
+                    double sum = 0.0;
+                    for (int k = 0; k < taps; ++k)
+                    {
+                        int64_t at = static_cast<int64_t>(n) + k - taps / 2 + 1;
+                        if (at >= 0 && at < static_cast<int64_t>(length))
+                            sum += samples[at] * weights[p][k];
+                    }
+                    largest = std::max(largest, std::fabs(sum));
+                }
+                return largest;
+            }
+
+        private:
+            double weights[phases][taps];
+        };
+    } // namespace
+
+    double TruePeak(const Stereo& buffer)
+    {
+        Interpolator interpolator;
+        double peak = 0.0;
+        for (size_t n = 0; n < buffer.Length(); ++n)
+            peak =
+                std::max({peak, interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n)});
+        return peak;
+    }
+
     double Peak(const Stereo& buffer)
     {
         double peak = 0.0;
@@ -148,21 +287,28 @@ namespace Synth
 
     void Master(Stereo& buffer, double ceilingDb, double pushDb)
     {
-        double peak = Peak(buffer);
+        size_t length = buffer.Length();
+        // Gain each sample needs on its own, counting the peaks just after it between samples.
+        Interpolator interpolator;
+        std::vector<float> needed(length);
+        double peak = 0.0;
+        for (size_t n = 0; n < length; ++n)
+        {
+            double level =
+                std::max(interpolator.Between(buffer.left, n), interpolator.Between(buffer.right, n));
+            needed[n] = static_cast<float>(level);
+            peak = std::max(peak, level);
+        }
         if (peak <= 0.0)
             return;
         double ceiling = DecibelsToGain(ceilingDb);
         double scale = DecibelsToGain(ceilingDb + pushDb) / peak;
-        size_t length = buffer.Length();
         constexpr size_t lookAhead = 132; // 3 ms: long enough to ease into a kick's attack
         double release = 1.0 - std::exp(-1.0 / (0.08 * sampleRate));
-
-        // Gain each sample needs on its own.
-        std::vector<float> needed(length);
-        for (size_t n = 0; n < length; ++n)
+        for (float& need : needed)
         {
-            double level = std::max(std::fabs(buffer.left[n]), std::fabs(buffer.right[n])) * scale;
-            needed[n] = static_cast<float>(level > ceiling ? ceiling / level : 1.0);
+            double level = need * scale;
+            need = static_cast<float>(level > ceiling ? ceiling / level : 1.0);
         }
         // Smallest need over the look-ahead window, then a slow recovery. Averaging that over the
         // window behind each sample reaches any peak's need by the peak itself, without a step.

@@ -37,6 +37,41 @@ namespace Synth
             return curve;
         }
 
+        // The whole mix's gain for the score's silences and fade-out. A silence closes over 4 ms from
+        // its start and opens over 4 ms up to its end, so the hit at its end is whole; the fade-out
+        // falls evenly in dB to -60 and then to nothing, and the song stays silent after it.
+        std::vector<float> CutCurve(const Score& score)
+        {
+            std::vector<float> curve(static_cast<size_t>(score.TotalSamples()), 1.0f);
+            int64_t total = static_cast<int64_t>(curve.size());
+            int64_t edge = static_cast<int64_t>(0.004 * sampleRate);
+            for (const Cut& silence : score.silences)
+            {
+                int64_t from = score.SampleAt(score.BarsAt(silence.from));
+                int64_t to = std::min(total, score.SampleAt(score.BarsAt(silence.to)));
+                for (int64_t n = from; n < to; ++n)
+                {
+                    double into = std::min(n - from, to - n);
+                    double open = into >= edge ? 0.0 : 0.5 + 0.5 * std::cos(pi * into / edge);
+                    curve[n] = std::min(curve[n], static_cast<float>(open));
+                }
+            }
+            for (const Cut& fade : score.fadeOuts)
+            {
+                int64_t from = score.SampleAt(score.BarsAt(fade.from));
+                int64_t to = std::min(total, score.SampleAt(score.BarsAt(fade.to)));
+                for (int64_t n = from; n < total; ++n)
+                {
+                    double x = n >= to ? 1.0 : static_cast<double>(n - from) / (to - from);
+                    // The last tenth leaves -60 dB for silence in a straight line, so it ends at zero.
+                    double gain =
+                        DecibelsToGain(-60.0 * std::min(x, 0.9) / 0.9) * std::min(1.0, (1.0 - x) * 10.0);
+                    curve[n] = std::min(curve[n], static_cast<float>(gain));
+                }
+            }
+            return curve;
+        }
+
         Level Measure(const std::string& name, const Stereo& bus)
         {
             double peak = 0.0, sum = 0.0;
@@ -125,9 +160,24 @@ namespace Synth
         Hall(hallSend, score.reverb, mix);
         if (score.master.highPass > 0.0)
             HighPass(mix, score.master.highPass);
+        // Nothing is left near the Nyquist frequency, where the MP3 encoder cuts anyway and where
+        // peaks between samples grow far above the samples (a kick's click is mostly up there).
+        LowPass(mix, 18000.0);
+        if (score.master.air != 0.0)
+            HighShelf(mix, 3000.0, score.master.air);
+        if (score.master.width != 1.0)
+            Widen(mix, score.master.width);
         if (levels)
             levels->push_back(Measure("master", mix));
+        SoftClip(mix, score.master.clip);
         Master(mix, score.master.peak, score.master.limit);
+        // After the limiter, so its gain is not thrown by the silence and the drop that follows.
+        std::vector<float> cuts = CutCurve(score);
+        for (size_t n = 0; n < length; ++n)
+        {
+            mix.left[n] *= cuts[n];
+            mix.right[n] *= cuts[n];
+        }
         // Whatever still rings when the file ends is faded over 20 ms, so the end never clicks.
         size_t fade = std::min<size_t>(length, static_cast<size_t>(0.02 * sampleRate));
         for (size_t n = length - fade; n < length; ++n)

@@ -169,6 +169,10 @@ namespace Synth
                 }
                 if (score.TotalSamples() > 600LL * sampleRate)
                     Fail(score.sections.back().line, "the song is longer than 600 seconds");
+                for (const Cut& cut : score.silences)
+                    CheckCut(cut, "silence");
+                for (const Cut& cut : score.fadeOuts)
+                    CheckCut(cut, "fadeout");
                 return score;
             }
 
@@ -222,6 +226,15 @@ namespace Synth
                     ReverbSettings(line);
                 else if (word == "chord")
                     Chord(line);
+                else if (word == "silence")
+                    score.silences.push_back(ParseCut(line));
+                else if (word == "fadeout")
+                {
+                    if (!score.fadeOuts.empty())
+                        Fail(line.number,
+                             "the score already fades out on line " + std::to_string(score.fadeOuts[0].line));
+                    score.fadeOuts.push_back(ParseCut(line));
+                }
                 else if (word == "instrument")
                     return InstrumentBlock(index);
                 else if (word == "pattern")
@@ -233,9 +246,10 @@ namespace Synth
                 else
                     Fail(line.number,
                          "unknown statement " + Quote(word) +
-                             " (expected tempo, beats, steps, seed, tail, master, reverb, chord, "
-                             "instrument, pattern or section)");
-                if (word != "master" && word != "reverb" && word != "chord" && line.tokens.size() != 2)
+                             " (expected tempo, beats, steps, seed, tail, master, reverb, chord, silence, "
+                             "fadeout, instrument, pattern or section)");
+                if (word != "master" && word != "reverb" && word != "chord" && word != "silence" &&
+                    word != "fadeout" && line.tokens.size() != 2)
                     Fail(line.number, Quote(word) + " takes exactly one value");
                 return index + 1;
             }
@@ -297,9 +311,54 @@ namespace Synth
                         score.master.limit = CheckRange(line.number, key, number, 0.0, 12.0);
                     else if (key == "hp")
                         score.master.highPass = CheckRange(line.number, key, number, 0.0, 200.0);
+                    else if (key == "clip")
+                        score.master.clip = CheckRange(line.number, key, number, 0.0, 12.0);
+                    else if (key == "width")
+                        score.master.width = CheckRange(line.number, key, number, 0.0, 3.0);
+                    else if (key == "air")
+                        score.master.air = CheckRange(line.number, key, number, -12.0, 12.0);
                     else
-                        Fail(line.number, "unknown master setting " + Quote(key) + " (peak, limit, hp)");
+                        Fail(line.number,
+                             "unknown master setting " + Quote(key) + " (peak, limit, hp, clip, width, air)");
                 }
+            }
+
+            // BAR:BEAT, as in 16:4.5; the beat may be fractional.
+            Position ParsePosition(int line, const std::string& text) const
+            {
+                size_t colon = text.find(':');
+                if (colon == std::string::npos)
+                    Fail(line, Quote(text) + " is not a place in the song (BAR:BEAT, like 16:4.5)");
+                Position position;
+                position.bar = ParseNumber(line, text.substr(0, colon));
+                position.beat = ParseNumber(line, text.substr(colon + 1));
+                if (position.bar != std::floor(position.bar) || position.bar < 1.0 || position.beat < 1.0)
+                    Fail(line, Quote(text) + " is not a place in the song (bars and beats count from 1)");
+                return position;
+            }
+
+            Cut ParseCut(const Line& line)
+            {
+                if (line.tokens.size() != 3)
+                    Fail(line.number, Quote(line.tokens[0]) + " takes where it starts and where it ends, "
+                                                              "as BAR:BEAT BAR:BEAT");
+                return {ParsePosition(line.number, line.tokens[1]),
+                        ParsePosition(line.number, line.tokens[2]), line.number};
+            }
+
+            // Checked once the metre and the song's length are known.
+            void CheckCut(const Cut& cut, const char* what) const
+            {
+                for (const Position& position : {cut.from, cut.to})
+                    if (position.beat >= score.beatsPerBar + 1.0)
+                        Fail(cut.line, std::string(what) + ": a bar has " +
+                                           std::to_string(score.beatsPerBar) + " beats, so beat " +
+                                           FormatNumber(position.beat) + " is not in it");
+                double from = score.BarsAt(cut.from), to = score.BarsAt(cut.to);
+                if (to <= from)
+                    Fail(cut.line, std::string(what) + " ends before it starts");
+                if (to > score.SongBars() + score.tailBars)
+                    Fail(cut.line, std::string(what) + " ends after the song");
             }
 
             void ReverbSettings(const Line& line)

@@ -97,9 +97,27 @@ namespace Synth
 
     struct Master
     {
-        double peak = -1.8; // dBFS ceiling of the rendered file
+        double peak = -1.8; // dBFS ceiling of the rendered file, between samples as well as on them
         double limit = 0.0; // dB by which the loudest peak is pushed into the limiter
         double highPass = 25.0;
+        double clip = 0.0;  // dB of the loudest peaks rounded off by a soft clipper before the limiter
+        double width = 1.0; // side against mid above the low end, which stays mono
+        double air = 0.0;   // dB of a high shelf at 3 kHz
+    };
+
+    // A place in the song as the score writes it, BAR:BEAT, both counted from 1.
+    struct Position
+    {
+        double bar = 1.0;
+        double beat = 1.0;
+    };
+
+    // A stretch of the song where the whole mix is cut (a silence) or faded to nothing (the fade-out).
+    struct Cut
+    {
+        Position from;
+        Position to;
+        int line = 0;
     };
 
     struct Reverb
@@ -123,6 +141,8 @@ namespace Synth
         std::vector<Instrument> instruments;
         std::vector<Pattern> patterns;
         std::vector<Section> sections;
+        std::vector<Cut> silences;
+        std::vector<Cut> fadeOuts; // one at most
 
         double BarSeconds() const { return 60.0 * beatsPerBar / tempo; }
         double BeatSeconds() const { return 60.0 / tempo; }
@@ -130,6 +150,10 @@ namespace Synth
         // First sample of a position given in bars from the start of the song.
         int64_t SampleAt(double bars) const;
         int64_t TotalSamples() const { return SampleAt(SongBars() + tailBars); }
+        double BarsAt(const Position& position) const
+        {
+            return position.bar - 1.0 + (position.beat - 1.0) / beatsPerBar;
+        }
     };
 
     // Parses score text; `path` names the score in error messages.

@@ -1,8 +1,10 @@
-// 16-bit stereo WAV writer. Owns its temporary file only during the call and removes it on
-// every failure.
+// WAV output through libsndfile. Samples are rounded to 16 bits here rather than by the
+// library, so the bytes depend only on the song and not on libsndfile's float scaling.
 #include "Wav.h"
 
 #include "Zemb/Exception.h"
+
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,28 +14,10 @@ namespace Synth
 {
     namespace
     {
-        void Put16(std::vector<unsigned char>& out, int value)
-        {
-            out.push_back(static_cast<unsigned char>(value & 0xff));
-            out.push_back(static_cast<unsigned char>((value >> 8) & 0xff));
-        }
-
-        void Put32(std::vector<unsigned char>& out, uint32_t value)
-        {
-            for (int shift = 0; shift < 32; shift += 8)
-                out.push_back(static_cast<unsigned char>((value >> shift) & 0xff));
-        }
-
-        void PutText(std::vector<unsigned char>& out, const char* text)
-        {
-            for (int i = 0; i < 4; ++i)
-                out.push_back(static_cast<unsigned char>(text[i]));
-        }
-
-        int ToPcm(float sample)
+        short ToPcm(float sample)
         {
             double scaled = std::nearbyint(static_cast<double>(sample) * 32767.0);
-            return static_cast<int>(std::fmax(-32768.0, std::fmin(32767.0, scaled)));
+            return static_cast<short>(std::fmax(-32768.0, std::fmin(32767.0, scaled)));
         }
 
         [[noreturn]] void Fail(const std::string& message, const std::string& path)
@@ -45,34 +29,24 @@ namespace Synth
 
     void WriteWav(const std::string& path, const Stereo& buffer)
     {
-        uint32_t dataBytes = static_cast<uint32_t>(buffer.Length() * 4);
-        std::vector<unsigned char> bytes;
-        bytes.reserve(44 + dataBytes);
-        PutText(bytes, "RIFF");
-        Put32(bytes, 36 + dataBytes);
-        PutText(bytes, "WAVE");
-        PutText(bytes, "fmt ");
-        Put32(bytes, 16);
-        Put16(bytes, 1); // PCM
-        Put16(bytes, 2);
-        Put32(bytes, sampleRate);
-        Put32(bytes, sampleRate * 4);
-        Put16(bytes, 4);
-        Put16(bytes, 16);
-        PutText(bytes, "data");
-        Put32(bytes, dataBytes);
+        std::vector<short> interleaved(buffer.Length() * 2);
         for (size_t n = 0; n < buffer.Length(); ++n)
         {
-            Put16(bytes, ToPcm(buffer.left[n]));
-            Put16(bytes, ToPcm(buffer.right[n]));
+            interleaved[2 * n] = ToPcm(buffer.left[n]);
+            interleaved[2 * n + 1] = ToPcm(buffer.right[n]);
         }
 
         std::string partial = path + ".part";
-        std::FILE* file = std::fopen(partial.c_str(), "wb");
+        SF_INFO format{};
+        format.samplerate = sampleRate;
+        format.channels = 2;
+        format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(partial.c_str(), SFM_WRITE, &format);
         if (file == nullptr)
             Fail("Could not create", partial);
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        bool closed = std::fclose(file) == 0;
+        const sf_count_t frames = static_cast<sf_count_t>(buffer.Length());
+        bool written = sf_writef_short(file, interleaved.data(), frames) == frames;
+        bool closed = sf_close(file) == 0;
         if (!written || !closed)
         {
             std::remove(partial.c_str());

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Prints the loudness, brightness and width of a render of the demo's music, section by section,
+# with ffmpeg's EBU R128 meter and sox's filters and stats. Reads AUDIO (any file both can read),
+# writes nothing. Usage: scripts/music-report.sh AUDIO [NAME]   (NAME heads the report)
+# Section times are the score's (140 BPM: a bar is 12/7 s); the ending is measured up to 65 s,
+# where the demo stops. Fails if ffmpeg or sox fails.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+  echo "Usage: $0 AUDIO [NAME]" >&2
+  exit 2
+fi
+audio=$1
+name=${2:-$1}
+
+bar=$(awk 'BEGIN { printf "%.6f", 12 / 7 }')
+sections=(intro:0:8 build:8:16 drop:16:24 breakdown:24:28 climax:28:36 ending:36:37.9166667)
+drops=(16 28 32) # bars before each drop's downbeat; the last eighth of the bar before is cut
+
+# Columns: integrated loudness and loudness range of the section; RMS of the 2-6 kHz and the
+# 100-500 Hz bands and their difference (how bright); RMS above 8 kHz against the whole (the hats).
+
+# Integrated loudness (LUFS), loudness range (LU) and true peak (dBTP) of START..START+LENGTH s.
+ebur128() {
+  ffmpeg -nostats -hide_banner -i "$audio" -af "atrim=start=$1:duration=$2,ebur128=peak=true" \
+    -f null - 2>&1 | awk '
+      /Integrated loudness:/ { section = "i" } /Loudness range:/ { section = "r" } /True peak:/ { section = "t" }
+      section == "i" && $1 == "I:" { i = $2 }
+      section == "r" && $1 == "LRA:" { r = $2 }
+      section == "t" && $1 == "Peak:" { t = $2 }
+      END { print i, r, t }'
+}
+
+# RMS level (dB) of START..START+LENGTH s after the sox effects that follow.
+rms() {
+  local start=$1 length=$2
+  shift 2
+  sox "$audio" -n trim "$start" "$length" "$@" stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'
+}
+
+printf 'music report: %s\n' "$name"
+printf '  %-10s %7s %7s %8s %9s %9s %10s %9s\n' section start LUFS 'LRA LU' '2-6 kHz' '100-500' 'bright dB' 'hats dB'
+for entry in "${sections[@]}"; do
+  IFS=: read -r section first last <<<"$entry"
+  start=$(awk -v b="$bar" -v f="$first" 'BEGIN { printf "%.4f", b * f }')
+  length=$(awk -v b="$bar" -v f="$first" -v l="$last" 'BEGIN { printf "%.4f", b * (l - f) }')
+  read -r lufs lra _ < <(ebur128 "$start" "$length")
+  high=$(rms "$start" "$length" remix - sinc 2000-6000)
+  low=$(rms "$start" "$length" remix - sinc 100-500)
+  # Hats and cymbals: what lies above 8 kHz against the whole mix.
+  top=$(rms "$start" "$length" remix - sinc 8000-16000)
+  all=$(rms "$start" "$length" remix -)
+  printf '  %-10s %7.2f %7s %8s %9.2f %9.2f %10.2f %9.2f\n' "$section" "$start" "$lufs" "$lra" "$high" "$low" \
+    "$(awk -v h="$high" -v l="$low" 'BEGIN { print h - l }')" "$(awk -v t="$top" -v a="$all" 'BEGIN { print t - a }')"
+done
+
+read -r lufs lra truePeak < <(ebur128 0 100000)
+mid=$(rms 0 65 remix 1v0.5,2v0.5)
+side=$(rms 0 65 remix 1v0.5,2v-0.5)
+after=$(rms 65 100000 remix - 2>/dev/null || true)
+length=$(sox --i -D "$audio")
+printf '  whole: integrated %s LUFS, range %s LU, true peak %s dBTP, side/mid %s dB, %.3f s long\n' \
+  "$lufs" "$lra" "$truePeak" "$(awk -v s="$side" -v m="$mid" 'BEGIN { printf "%.2f", s - m }')" "$length"
+printf '  after 65 s: RMS %s dB\n' "${after:--inf}"
+# The break before a drop, less 5 ms at each side where the mix closes and opens again.
+printf '  breaks before the drops (RMS dB over the last eighth):'
+for first in "${drops[@]}"; do
+  start=$(awk -v b="$bar" -v f="$first" 'BEGIN { printf "%.4f", b * (f - 0.125) + 0.005 }')
+  length=$(awk -v b="$bar" 'BEGIN { printf "%.4f", b * 0.125 - 0.01 }')
+  printf ' %.2f s %s' "$(awk -v s="$start" 'BEGIN { print s - 0.005 }')" "$(rms "$start" "$length" remix -)"
+done
+printf '\n'
