@@ -29,9 +29,10 @@ double PlaybackClock::Running(double now) const
 {
     if (paused)
         return anchorMs;
-    // Never more than a device buffer past what the device was given: when the audio thread
-    // stalls, the sound stops, and so does the clock.
-    double given = originMs + (static_cast<double>(handedFrames) + heldFrames) * 1000.0 / rate;
+    // Never past what the device was given: when the audio thread stalls, the sound stops, and
+    // so does the clock. Right after a seek or a resume, before the first buffer is handed
+    // over, it may run on for one buffer's time rather than stand still.
+    double given = originMs + std::max(static_cast<double>(handedFrames), heldFrames) * 1000.0 / rate;
     return std::min(anchorMs + std::max(0.0, now - anchorTime) * 1000.0 * speed, std::max(given, anchorMs));
 }
 

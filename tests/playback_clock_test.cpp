@@ -25,6 +25,9 @@ TEST(PlaybackClock, SeekAndPauseAreExact)
     PlaybackClock clock(rate, buffer);
     clock.Seek(1500.0, 10.0);
     EXPECT_EQ(clock.PositionMs(10.0), 1500.0);
+    // Before the device takes its first buffer the clock runs on, for a buffer's time at most.
+    EXPECT_NEAR(clock.PositionMs(10.01), 1510.0, 1e-6);
+    EXPECT_NEAR(clock.PositionMs(10.5), 1500.0 + period * 1000.0, 1e-6);
 
     double now = Play(clock, 10.0, 50);
     clock.Pause(now);
@@ -82,11 +85,11 @@ TEST(PlaybackClock, NeverRunsBackwardsAndJumpsAfterAFastDevice)
     }
     EXPECT_GT(last, 0.8 * 199 * period * 1000.0 - 150.0);
 
-    // A device that stalls: the clock stops a buffer past what it was given, and never steps
-    // back when the device comes back late.
+    // A device that stalls: the clock stops at what it was given, and never steps back when
+    // the device comes back late.
     double given = 200.0 * buffer / rate * 1000.0;
     double stalled = clock.PositionMs(now + 0.3);
-    EXPECT_LE(stalled, given + period * 1000.0 + 1e-9);
+    EXPECT_LE(stalled, given + 1e-9);
     clock.Handed(buffer, now + 0.3);
     EXPECT_GE(clock.PositionMs(now + 0.3), stalled);
 }

@@ -62,6 +62,7 @@ TEST(ToolsCommandLine, EveryToolAnswersHelpVersionAndUnknownOptionsAlike)
         {"--version", 0, "TOOL (Kelvorandum) " KELVO_VERSION "\n", ""},
         {"--no-such-option", 2, "", "TOOL: unknown option '--no-such-option'\nTry 'TOOL --help'.\n"},
         {"--no-such-option=3 --help", 2, "", "TOOL: unknown option '--no-such-option'\nTry 'TOOL --help'.\n"},
+        {"--version=2", 2, "", "TOOL: option '--version' takes no value\nTry 'TOOL --help'.\n"},
     };
     // The tools run in an empty folder: none of these may read or write anything there.
     ScratchFolder folder("tools_cli");

@@ -71,10 +71,23 @@ CommandLine::Parser::Result CommandLine::Parser::Next(int& id, const char*& valu
         std::string given = argv[optind - 1];
         std::string name = given.compare(0, 2, "--") == 0 ? given.substr(0, given.find('='))
                                                            : std::string("-") + static_cast<char>(optopt);
-        BadUsage(tool, found == '?' ? "unknown option '" + name + "'" : "option '" + name + "' needs a value");
+        std::string problem = "unknown option '" + name + "'";
+        if (found == ':')
+            problem = "option '" + name + "' needs a value";
+        else if (given.find('=') != std::string::npos && TakesNoValue(name.substr(2)))
+            problem = "option '" + name + "' takes no value";
+        BadUsage(tool, problem);
         return Result::exitBad;
     }
     return Result::option;
+}
+
+bool CommandLine::Parser::TakesNoValue(const std::string& name) const
+{
+    for (const struct option& known : longOptions)
+        if (known.name != nullptr && name == known.name)
+            return known.has_arg == no_argument;
+    return false;
 }
 
 std::vector<std::string> CommandLine::Parser::Operands() const

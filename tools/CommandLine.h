@@ -25,7 +25,8 @@ namespace CommandLine
     int BadUsage(const char* tool, const std::string& message);
 
     // One option of a tool: its long name, whether it takes a value, and the id Next returns
-    // for it (a short option letter where there is one, or any number above 255).
+    // for it (a short option letter where there is one, or a number from 256 to 999; 1000 and
+    // up are the parser's own).
     struct Option
     {
         const char* name;
@@ -54,6 +55,8 @@ namespace CommandLine
         std::vector<std::string> Operands() const;
 
     private:
+        bool TakesNoValue(const std::string& name) const;
+
         const char* tool;
         const char* usage;
         std::vector<Option> options;
