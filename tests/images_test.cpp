@@ -389,7 +389,9 @@ namespace
         {
             const std::set<std::string> withConfig = FilesIn(dir);
             const ProgramRun run =
-                RunProgram("FONTCONFIG_FILE=no-fonts.conf '" + imagesTool + "' --out out", dir.string());
+                // Absolute: fontconfig reads a relative name from its own folder, not this one.
+                RunProgram("FONTCONFIG_FILE='" + (dir / "no-fonts.conf").string() + "' '" + imagesTool + "' --out out",
+                           dir.string());
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE(run.err.find("fonts-mathjax"), std::string::npos) << run.err;
             EXPECT_EQ(FilesIn(dir), withConfig);
