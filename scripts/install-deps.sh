@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   lame ffmpeg sox libsox-fmt-mp3
   xvfb xauth xdotool
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-mathjax
   libimgui-dev libsndfile1-dev libpng-dev libcairo2-dev libpango1.0-dev
   clang libclang-rt-14-dev
   dpkg-dev file

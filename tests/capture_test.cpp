@@ -1,9 +1,11 @@
 // kelvorandum-capture run as a user runs it: stills that are exact and repeatable, the
-// letterboxed window, a short video with its music, and refusals that leave nothing.
+// letterboxed window, a short video with its music, the flash check on a range, and refusals
+// that leave nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,43 @@ TEST_F(CaptureTest, RangeOfFramesBecomesAVideoWithMusic)
     EXPECT_EQ(FilesIn(folder), 3u);
 }
 
+// The drop's downbeat, where the crash, the kick and the cut land together, passes without writing a
+// file; the same frames under a Flash track that strobes more than four times a second fail, and the
+// failing second is named.
+TEST_F(CaptureTest, FlashCheckPassesTheDropAndNamesAStrobe)
+{
+    ProgramRun run = Capture("--fps 30 --from 27 --to 28 --check-flashes");
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("flash check passed: 30 frames"), std::string::npos) << run.out;
+
+    // The production's Data/ with the Flash track replaced: white every other quarter beat.
+    const fs::path strobe = folder / "strobe";
+    fs::create_directories(strobe / "Data");
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(sourceDir) / "Data"))
+        if (entry.path().filename() != "_Flash.track")
+            fs::create_symlink(entry.path(), strobe / "Data" / entry.path().filename());
+    {
+        std::ofstream source(folder / "strobe.tracks");
+        source << "track \"Flash\"\n";
+        for (int beat = 0; beat < 8; ++beat)
+            source << "    " << 12 + beat / 4 << ":" << 1 + beat % 4 << "    1  step\n"
+                   << "    " << 12 + beat / 4 << ":" << 1.25 + beat % 4 << "    0  step\n"
+                   << "    " << 12 + beat / 4 << ":" << 1.5 + beat % 4 << "    1  step\n"
+                   << "    " << 12 + beat / 4 << ":" << 1.75 + beat % 4 << "    0  step\n";
+    }
+    ProgramRun compile = RunProgram(std::string(TRACKS_TOOL) + " --out '" + (strobe / "Data").string() + "' '" +
+                                        (folder / "strobe.tracks").string() + "'",
+                                    sourceDir);
+    ASSERT_EQ(compile.exitCode, 0) << compile.err;
+
+    // Bar 12 runs from 18.86 to 20.57 s.
+    run = RunProgram(capture + " --fps 30 --from 19 --to 20 --check-flashes", strobe.string(), 280);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("flash check failed:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("flashes within a second (general)"), std::string::npos) << run.out;
+    EXPECT_EQ(FilesIn(strobe), 1u) << "only Data/: nothing written without --out";
+}
+
 TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
 {
     struct Case
@@ -180,6 +219,7 @@ TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
         {"--at", "option '--at' needs a value"},
         {"--at 3", "--out DIR or --out FILE.mp4 is required"},
         {"--at 3 --out " + out + ".mp4", "--at captures stills"},
+        {"--at 3 --check-flashes", "--check-flashes checks a range of frames"},
         {"--out /proc/kelvorandum/stills", "cannot create the directory '/proc/kelvorandum/stills'"},
         {"--out /proc/kelvorandum.mp4", "its folder is missing or not writable"},
         {"--out /proc/version", "it exists and is not a directory"},

@@ -85,10 +85,11 @@ TEST(Choreography, KeysKeepTheRulesTheDemoDependsOn)
                 EXPECT_EQ(key.value, 0.0f) << "Part at row " << key.row;
             }
             // Every interpolation stays between its two keys, so the keys bound the track. Both
-            // bloom weights at zero would mean no bloom pass at all; the sharp image never goes out.
+            // bloom weights at zero would mean no bloom pass at all, the picture shown untouched
+            // instead of black: the fades to black go down to a trace, never to zero.
             if (std::string(name) == "Bloom Dry")
             {
-                EXPECT_GT(key.value, 0.02f) << "Bloom Dry at row " << key.row;
+                EXPECT_GT(key.value, 0.0f) << "Bloom Dry at row " << key.row;
             }
         }
     }

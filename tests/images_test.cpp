@@ -382,5 +382,19 @@ namespace
             EXPECT_EQ(run.out.rfind("Usage: " + fs::path(tool).filename().string(), 0), 0u) << run.out;
             EXPECT_EQ(FilesIn(dir), before);
         }
+
+        // A machine without the production's typeface fails on its data: the package is named, and
+        // nothing is drawn in a stand-in face.
+        std::ofstream(dir / "no-fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        {
+            const std::set<std::string> withConfig = FilesIn(dir);
+            const ProgramRun run =
+                // Absolute: fontconfig reads a relative name from its own folder, not this one.
+                RunProgram("FONTCONFIG_FILE='" + (dir / "no-fonts.conf").string() + "' '" + imagesTool + "' --out out",
+                           dir.string());
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find("fonts-mathjax"), std::string::npos) << run.err;
+            EXPECT_EQ(FilesIn(dir), withConfig);
+        }
     }
 } // namespace

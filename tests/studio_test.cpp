@@ -376,13 +376,11 @@ namespace
         std::vector<unsigned char> before = studio->ReadPicture();
         const std::string file = "tools/choreography/kelvorandum.tracks";
         const std::string original = ReadText(file);
-        const std::string invertKey = "    17:1.25          0  step";
-        ASSERT_NE(original.find("track \"Invert\"\n    1:1              0  step\n    17:1             1  step"
-                                "        # downbeat\n" + invertKey),
-                  std::string::npos);
+        const std::string invertTrack = "track \"Invert\"\n    1:1              0  step\n";
+        ASSERT_NE(original.find(invertTrack), std::string::npos);
 
         // A mistake is reported at its line and changes nothing.
-        std::string broken = Replaced(original, invertKey, "    17:1.25       oops  step");
+        std::string broken = Replaced(original, invertTrack, "track \"Invert\"\n    1:1           oops  step\n");
         WriteText(file, broken);
         Settle();
         const std::vector<Problem>* problems = studio->Model().problems.Of(file);
@@ -391,8 +389,8 @@ namespace
         EXPECT_EQ((*problems)[0].line, line) << (*problems)[0].Text();
         EXPECT_TRUE(Redrawn() == before);
 
-        // The picture inverts from bar 17 on: 30 s is inside.
-        WriteText(file, Replaced(original, invertKey, "    17:1.25          1  step"));
+        // The picture inverts from the start on: 30 s is inside.
+        WriteText(file, Replaced(original, invertTrack, "track \"Invert\"\n    1:1              1  step\n"));
         Settle();
         EXPECT_EQ(studio->Model().problems.Of(file), nullptr);
         EXPECT_FALSE(studio->ReadPicture() == before);

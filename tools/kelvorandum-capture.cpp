@@ -3,8 +3,11 @@
 // music player's own position, paused and moved frame by frame, and every frame goes
 // through the demo's own Demo and effect code. Frames are read back while the next one
 // renders and written on a worker thread, so capturing costs little beyond rendering.
-// Exit codes: 0 done; 1 the demo failed (its report is on stderr); 2 bad options or an
-// output that cannot be written (nothing half-written is left behind).
+// --check-flashes runs the photosensitivity check over the captured frames on that worker,
+// with or without an output, and prints its verdict on stdout.
+// Exit codes: 0 done; 1 the demo failed (its report is on stderr) or the frames failed the
+// flash check; 2 bad options or an output that cannot be written (nothing half-written is
+// left behind).
 
 #include <SDL.h>
 
@@ -27,6 +30,7 @@
 #include "CaptureFrames.h"
 #include "CommandLine.h"
 #include "Demo.h"
+#include "FlashCheck.h"
 #include "FrameWriter.h"
 #include "GL.h"
 #include "Main.h"
@@ -45,6 +49,7 @@ namespace
 
     const char* const usage =
         "Usage: kelvorandum-capture [options] --out DIR|FILE.mp4\n"
+        "       kelvorandum-capture [options] --check-flashes [--out DIR|FILE.mp4]\n"
         "Renders Kelvorandum frame by frame, headless, exactly as the demo shows it.\n"
         "Reads Data/ under the current directory, or the installed one when there is none.\n"
         "\n"
@@ -58,13 +63,17 @@ namespace
         "  --size WxH       video only: scale to this size with a Lanczos filter, e.g. 1920x1080\n"
         "  --preset NAME    video only: x264 preset, ultrafast ... veryslow, default veryfast\n"
         "  --crf N          video only: x264 quality, 0 (lossless) to 51, default 18\n"
+        "  --check-flashes  check the captured range for flashes that photosensitive viewers must not\n"
+        "                   see (more than three in a second, general or red); prints each failing\n"
+        "                   window and exits 1 on failure; --out is then optional\n"
         "  --help           show this text\n"
         "  --version        show the version\n"
         "\n"
         "Examples:\n"
         "  build/kelvorandum-capture --out kelvorandum.mp4\n"
         "  build/kelvorandum-capture --size 1920x1080 --out kelvorandum-1080p.mp4\n"
-        "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n";
+        "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n"
+        "  build/kelvorandum-capture --check-flashes\n";
 
     const char* const presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                    "medium",    "slow",      "slower",   "veryslow", "placebo"};
@@ -84,6 +93,7 @@ namespace
         std::string preset = "veryfast";
         double crf = 18.0;
         bool videoOnlyOption = false;
+        bool checkFlashes = false;
     };
 
     volatile std::sig_atomic_t interrupted = 0;
@@ -175,6 +185,7 @@ namespace
         sizeOption,
         presetOption,
         crfOption,
+        checkFlashesOption,
     };
 
     Options Parse(int argc, char** argv)
@@ -189,7 +200,8 @@ namespace
                                     {"window", false, windowOption},
                                     {"size", true, sizeOption},
                                     {"preset", true, presetOption},
-                                    {"crf", true, crfOption}},
+                                    {"crf", true, crfOption},
+                                    {"check-flashes", false, checkFlashesOption}},
                                    argc, argv);
         int id = 0;
         const char* value = nullptr;
@@ -215,6 +227,9 @@ namespace
                 break;
             case windowOption:
                 options.window = true;
+                break;
+            case checkFlashesOption:
+                options.checkFlashes = true;
                 break;
             case sizeOption:
                 if (!ParseSize(value, options.outWidth, options.outHeight))
@@ -248,8 +263,11 @@ namespace
         }
         if (!parser.Operands().empty())
             Fail("unexpected argument '" + parser.Operands().front() + "'");
-        if (options.out.empty())
+        if (options.out.empty() && !options.checkFlashes)
             Fail("--out DIR or --out FILE.mp4 is required");
+        // Flashes are counted over a run of frames; separate stills have no rate.
+        if (options.checkFlashes && !options.moments.empty())
+            Fail("--check-flashes checks a range of frames (--from, --to), not --at stills");
         options.video = EndsWith(options.out, ".mp4");
         if (options.video && !options.moments.empty())
             Fail("--at captures stills: write them to a directory, not to a video");
@@ -312,6 +330,8 @@ namespace
     // Checks the output before any rendering, so a bad one costs nothing.
     void PrepareOutput(const Options& options)
     {
+        if (options.out.empty())
+            return;
         if (options.video)
         {
             if (!FindOnPath("ffmpeg"))
@@ -352,7 +372,7 @@ namespace
         if (!IsDirectory(installed + "/Data"))
             return;
         char here[4096];
-        if (options.out[0] != '/' && getcwd(here, sizeof here) != nullptr)
+        if (!options.out.empty() && options.out[0] != '/' && getcwd(here, sizeof here) != nullptr)
             options.out = std::string(here) + "/" + options.out;
         if (chdir(installed.c_str()) != 0)
             Fail("cannot enter '" + installed + "': " + std::strerror(errno));
@@ -477,9 +497,17 @@ namespace
             settings.crf = options.crf;
             encoder = std::make_unique<VideoEncoder>(settings);
         }
-        // Only the worker touches rgb: it is the worker's scratch buffer.
+        // Frames reach the worker in order; the check takes their rows as GL packs them.
+        std::unique_ptr<FlashCheck> flashes;
+        if (options.checkFlashes)
+            flashes = std::make_unique<FlashCheck>(width, height, 4);
+        // Only the worker touches rgb and flashes.
         std::vector<unsigned char> rgb;
         FrameWriter writer([&](const Frame& frame) {
+            if (flashes != nullptr)
+                flashes->AddFrame(frame.rgba.data(), moments[frame.index]);
+            if (options.out.empty())
+                return true;
             frame.RowsTopDown(rgb);
             return encoder != nullptr ? encoder->Write(rgb)
                                       : WritePngFile(FrameName(options.out, frame.index), rgb, width, height);
@@ -510,6 +538,16 @@ namespace
             }
             ReportVideo(options, options.outWidth > 0 ? options.outWidth : width,
                         options.outHeight > 0 ? options.outHeight : height, drawn);
+        }
+        // The verdict comes after the output is complete, so a failing range can still be watched.
+        if (flashes != nullptr)
+        {
+            if (!flashes->Passed())
+                std::fputs("flash check failed:\n", stdout);
+            std::fputs(flashes->Report().c_str(), stdout);
+            std::fflush(stdout);
+            if (!flashes->Passed())
+                return MainSettings::errorExit;
         }
         return CommandLine::done;
     }
