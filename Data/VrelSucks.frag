@@ -266,10 +266,30 @@ float Solid(vec3 p, out float part)
     return min(sculpture, pillar);
 }
 
+// The sculpture with its core: all there is to meet inside its ball, where the monoliths stand
+// more than five units away.
+float SculptureSolid(vec3 p, out float part)
+{
+    float core;
+    float sculpture = SculptureShell(p, core, part);
+    return min(sculpture, core);
+}
+
 float Solid(vec3 p)
 {
     float part;
     return Solid(p, part);
+}
+
+// The outer frame with its holes and cuts: all that throws shadows inside the sculpture's ball.
+float OuterFrame(vec3 p)
+{
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    return max(max(outer, -holes), -SlashField(q)) * stretch;
 }
 
 // What throws shadows: the outer frame and the monoliths. The glowing core is the lantern and
@@ -277,18 +297,7 @@ float Solid(vec3 p)
 // lantern, inside the cage its light leaves from.
 float Caster(vec3 p)
 {
-    float stretch;
-    vec3 q = SculptureSpace(p, stretch);
-    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
-    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
-    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
-    outer = max(max(outer, -holes), -SlashField(q));
-    return min(outer * stretch, Pillars(p));
-}
-
-float Scene(vec3 p)
-{
-    return min(Solid(p), p.y - floorHeight);
+    return min(OuterFrame(p), Pillars(p));
 }
 
 // The gradient of the solids at p, where the march measured `gap`: three more looks, not four.
@@ -312,6 +321,18 @@ float StageExit(vec3 origin, vec3 direction)
     return max(min(over, beyond), 0.0);
 }
 
+// Where a ray enters the ball that holds the sculpture: 0 from inside it, far beyond everything
+// when it passes by. Marches cross the open stage to there against the monoliths alone.
+float BallEntry(vec3 origin, vec3 direction)
+{
+    vec3 o = origin - sculptureCentre;
+    float b = dot(o, direction);
+    float c = dot(o, o) - sculptureBall * sculptureBall;
+    float discriminant = b * b - c;
+    float entry = -b - sqrt(max(discriminant, 0.0));
+    return c < 0.0 ? 0.0 : (discriminant > 0.0 && entry > 0.0 ? entry : 4.0 * farDistance);
+}
+
 // Whether a ray at p has left the stage for good: above everything and rising, or out past the
 // monoliths and moving away.
 bool Gone(vec3 p, vec3 direction)
@@ -322,9 +343,9 @@ bool Gone(vec3 p, vec3 direction)
 }
 
 // The distance to the first solid along the ray, or -1, with the part met. The sculpture is by
-// far the dearest shape, so a ray crosses the open stage against the ball that holds it (and the
-// monoliths), marches the sculpture itself only inside that ball, and once out of it meets only
-// monoliths again. Steps never shrink below a fraction of a pixel's width, so rays that graze the
+// far the dearest shape, so a ray crosses the open stage against the monoliths up to where it
+// enters the ball that holds the sculpture, marches the sculpture alone inside that ball (the
+// monoliths stand far outside it), and once out of it meets only monoliths again. Steps never shrink below a fraction of a pixel's width, so rays that graze the
 // bars do not crawl along them.
 float March(vec3 origin, vec3 direction, float limit, float tolerance, out float part, out float gap)
 {
@@ -333,17 +354,17 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
     float hit = -1.0;
     part = 4.0;
     bool done = false;
+    float entry = BallEntry(origin, direction);
     for (int i = 0; i < 32; ++i)
     {
         vec3 p = origin + direction * t;
         float pillar = Pillars(p);
-        float ball = length(p - sculptureCentre) - sculptureBall;
         hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
         gap = pillar;
         done = hit >= 0.0 || t > limit || Gone(p, direction);
-        if (done || ball < 0.02)
+        if (done || t >= entry)
             break;
-        t += min(pillar, ball + 0.01);
+        t = min(t + pillar, entry);
     }
     // Within the ball but outside the inner parts' reach only the outer frame is looked at.
     for (int i = 0; i < 24; ++i)
@@ -351,7 +372,7 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = min(SculptureOuter(p), Pillars(p));
+        float d = SculptureOuter(p);
         vec3 fromCentre = p - sculptureCentre;
         if (dot(fromCentre, fromCentre) < 1.3 * 1.3 || d < tolerance * (1.0 + t))
             break;
@@ -366,7 +387,7 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = Solid(p, part);
+        float d = SculptureSolid(p, part);
         hit = d < tolerance * (1.0 + t) ? t : -1.0;
         gap = d;
         t += max(d, 0.001 * t);
@@ -401,23 +422,23 @@ float MirrorMarch(vec3 origin, vec3 direction, float limit, out float part)
     float hit = -1.0;
     part = 4.0;
     bool done = false;
+    float entry = BallEntry(origin, direction);
     for (int i = 0; i < 24; ++i)
     {
         vec3 p = origin + direction * t;
         float pillar = Pillars(p);
-        float ball = length(p - sculptureCentre) - sculptureBall;
         hit = pillar < 0.03 * (1.0 + t) ? t : -1.0;
         done = hit >= 0.0 || t > limit || Gone(p, direction);
-        if (done || ball < 0.02)
+        if (done || t >= entry)
             break;
-        t += min(pillar, ball + 0.01);
+        t = min(t + pillar, entry);
     }
     for (int i = 0; i < 20; ++i)
     {
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = Solid(p, part);
+        float d = SculptureSolid(p, part);
         hit = d < 0.03 * (1.0 + t) ? t : -1.0;
         t += max(d, 0.004 * t);
         vec3 fromCentre = p - sculptureCentre;
@@ -454,7 +475,7 @@ float Shadow(vec3 origin, vec3 direction, float reach)
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float h = Caster(p);
+        float h = OuterFrame(p);
         light = min(light, sharpness * h / t);
         t += clamp(h, 0.04, 0.6);
         vec3 fromCentre = p - sculptureCentre;
