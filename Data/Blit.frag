@@ -27,14 +27,14 @@ void main()
     vec4 centre = Tap(texCoord);
 
     // Across the edge runs the gradient; along it, the gradient turned a quarter. Its length is
-    // the contrast: the taps spread to a pixel either side on a hard edge and stay on the centre
-    // where the picture is flat.
+    // the contrast: the taps spread to two pixels either side on a hard edge (the steps of a
+    // shallow edge are long) and stay on the centre where the picture is flat.
     float luma = dot(centre.rgb, vec3(0.299, 0.587, 0.114));
     vec2 gradient = vec2(dFdx(luma), dFdy(luma));
     vec2 along = vec2(-gradient.y, gradient.x) / (length(gradient) + 0.02);
     float spread = smoothstep(0.02, 0.12, length(gradient));
     bool copy = Width > 1000.0;   // only the scene's copy fills a frame this wide
-    vec2 offset = copy ? along * spread * footprint : 0.5 * footprint;
+    vec2 offset = copy ? along * spread * 2.0 * footprint : 0.5 * footprint;
     vec4 first = Tap(texCoord + offset);
     vec4 second = Tap(texCoord - offset);
     gl_FragColor = copy ? 0.25 * centre + 0.375 * (first + second) : (2.0 * centre + first + second) * 0.25;
