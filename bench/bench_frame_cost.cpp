@@ -60,21 +60,27 @@ namespace
             std::optional<Demo> demo;
             demo.emplace();
             demo->GetAudio().Pause();
-            auto frame = [&](double seconds) {
-                demo->GetAudio().SetPosition(seconds);
+            // The music is paused, so the clock stays where it was put: seeking (which decodes
+            // music) stays outside what is measured, and a frame drawn again is the same frame.
+            auto seek = [&](double seconds) { demo->GetAudio().SetPosition(seconds); };
+            auto frame = [&] {
                 demo->Update();
                 glFinish();
             };
             for (double seconds : measured)
-                frame(seconds);
+            {
+                seek(seconds);
+                frame();
+            }
             if (underCallgrind)
                 CALLGRIND_START_INSTRUMENTATION;
             for (double seconds : measured)
             {
+                seek(seconds);
                 if (underCallgrind)
                 {
                     CALLGRIND_ZERO_STATS;
-                    frame(seconds);
+                    frame();
                     char name[32];
                     std::snprintf(name, sizeof name, "moment %g", seconds);
                     CALLGRIND_DUMP_STATS_AT(name);
@@ -83,7 +89,7 @@ namespace
                 {
                     double start = ProcessCpuSeconds();
                     for (int i = 0; i < framesPerMoment; ++i)
-                        frame(seconds);
+                        frame();
                     double perFrame = (ProcessCpuSeconds() - start) / framesPerMoment;
                     std::printf("%g %f\n", seconds, perFrame * 1000.0);
                 }
