@@ -122,19 +122,8 @@ void VrelSucks::Render(double seconds)
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
 
-    // Copy, stretching the kept region over PerkProc's full frame.
     PassMarker::Mark("copy");
-    PerkProc* perkProc = PerkProc::Instance();
-    perkProc->target->Bind();
-    glViewport(0, 0, 1280, 720);
-    blitProgram->Use();
-    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
-    blitProgram->SetUniform("Tex", 0);
-    blitProgram->SetUniform("Width", 1280.0f);
-    blitProgram->SetUniform("Height", 720.0f);
-    DrawFullScreenQuad();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    Program::Unuse();
+    CopyScene();
 
     PassMarker::Mark("overlays");
     DrawOverlays(overlays);
@@ -156,6 +145,21 @@ void VrelSucks::Render(double seconds)
     PassMarker::Mark("present");
     Present();
     PassMarker::Mark(nullptr);
+}
+
+void VrelSucks::CopyScene()
+{
+    // Stretches the kept region over PerkProc's full frame.
+    PerkProc::Instance()->target->Bind();
+    glViewport(0, 0, 1280, 720);
+    blitProgram->Use();
+    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    blitProgram->SetUniform("Tex", 0);
+    blitProgram->SetUniform("Width", 1280.0f);
+    blitProgram->SetUniform("Height", 720.0f);
+    DrawFullScreenQuad();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Program::Unuse();
 }
 
 void VrelSucks::Present()
@@ -193,17 +197,7 @@ void VrelSucks::WarmUp()
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
 
-    PerkProc* perkProc = PerkProc::Instance();
-    perkProc->target->Bind();
-    glViewport(0, 0, 1280, 720);
-    blitProgram->Use();
-    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
-    blitProgram->SetUniform("Tex", 0);
-    blitProgram->SetUniform("Width", 1280.0f);
-    blitProgram->SetUniform("Height", 720.0f);
-    DrawFullScreenQuad();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    Program::Unuse();
+    CopyScene();
     // An overlay at no opacity: the blending path, without the flicker's random draw. The
     // current colour goes back to the context's initial one, as a frame would find it.
     DrawOverlay(*overlays[0], 0.0f);

@@ -43,6 +43,7 @@ private:
     VrelSucks(const VrelSucks&) = delete;
     VrelSucks& operator=(const VrelSucks&) = delete;
     void Release();
+    void CopyScene();
     void Present();
 
     Shader* vertexShader;

@@ -1,9 +1,10 @@
 // kelvorandum-capture run as a user runs it: stills that are exact and repeatable, the
-// letterboxed window, a short video with its music, the flash check on a range, and refusals
-// that leave nothing.
+// letterboxed window, a short video with its music, the flash check on a range, hits on the
+// frame of the beat, and refusals that leave nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -187,6 +188,45 @@ TEST_F(CaptureTest, FlashCheckPassesTheDropAndNamesAStrobe)
     EXPECT_NE(run.out.find("flash check failed:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("flashes within a second (general)"), std::string::npos) << run.out;
     EXPECT_EQ(FilesIn(strobe), 1u) << "only Data/: nothing written without --out";
+}
+
+// Hits land on the beat: around a kick of the build and the downbeats of the drop, the second drop
+// and the climax, the brightest of the 60 fps frames is the first one at or after the beat, not
+// one dimmed and brightening a few frames later.
+TEST_F(CaptureTest, HitsPeakOnTheFrameOfTheBeat)
+{
+    // Beats counted from the start at 140 per minute: bar 9 beat 2, bars 17, 29 and 33 beat 1.
+    for (int beat : {33, 64, 112, 128})
+    {
+        double seconds = beat * 60.0 / 140.0;
+        int beatFrame = static_cast<int>(std::ceil(seconds * 60.0 - 1e-6));
+        int firstFrame = beatFrame - 3;
+        fs::path frames = folder / ("beat-" + std::to_string(beat));
+        char range[96];
+        std::snprintf(range, sizeof range, "--fps 60 --from %.9f --to %.9f", firstFrame / 60.0, (beatFrame + 6) / 60.0);
+        ProgramRun run = Capture(std::string(range) + " --out " + frames.string());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_EQ(FilesIn(frames), 9u);
+
+        int brightest = -1;
+        double brightestLuma = -1.0;
+        for (int i = 0; i < 9; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof name, "%06d.png", i);
+            Image frame = Load(frames / name);
+            ASSERT_FALSE(frame.rgba.empty()) << name;
+            double luma = 0.0;
+            for (size_t p = 0; p < frame.rgba.size(); p += 4)
+                luma += 0.2126 * frame.rgba[p] + 0.7152 * frame.rgba[p + 1] + 0.0722 * frame.rgba[p + 2];
+            if (luma > brightestLuma)
+            {
+                brightestLuma = luma;
+                brightest = firstFrame + i;
+            }
+        }
+        EXPECT_EQ(brightest, beatFrame) << "beat at " << seconds << " s";
+    }
 }
 
 TEST_F(CaptureTest, RefusalsLeaveNothingBehind)

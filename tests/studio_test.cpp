@@ -347,18 +347,18 @@ namespace
         const std::string file = "Data/Mix.frag";
         const std::string original = ReadText(file);
 
-        WriteText(file, Replaced(original, "vec4 glow = texture2D(BlurTex, texCoord);",
-                                 "vec4 glow = texture2D(BlurTex, texCoord) +;"));
+        WriteText(file, Replaced(original, "vec3 blurred = texture2D(BlurTex, texCoord).rgb;",
+                                 "vec3 blurred = texture2D(BlurTex, texCoord).rgb +;"));
         Settle();
         const std::vector<Problem>* problems = studio->Model().problems.Of(file);
         ASSERT_NE(problems, nullptr);
         ASSERT_FALSE(problems->empty());
         EXPECT_EQ((*problems)[0].file, file);
-        EXPECT_EQ((*problems)[0].line, 16) << (*problems)[0].Text();
+        EXPECT_EQ((*problems)[0].line, 18) << (*problems)[0].Text();
         EXPECT_TRUE(Redrawn() == good) << "drawing goes on with the last good program";
 
-        WriteText(file, Replaced(original, "gl_FragColor = vec4(sharp.rgb * BgIntensity + glow.rgb * Intensity, 1.0);",
-                                 "gl_FragColor = vec4(1.0 - sharp.rgb, 1.0);"));
+        WriteText(file, Replaced(original, "gl_FragColor = vec4(untouched ? sharp : sharp * BgIntensity + glow * Intensity, 1.0);",
+                                 "gl_FragColor = vec4(1.0 - sharp, 1.0);"));
         Settle();
         EXPECT_EQ(studio->Model().problems.Of(file), nullptr) << "the panel clears by itself";
         std::vector<unsigned char> fixed = studio->ReadPicture();
