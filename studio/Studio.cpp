@@ -93,8 +93,9 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 }
 
 Studio::Studio(const StudioOptions& options)
-    : imguiStarted(false), screenshot(options.screenshot), screenshotFailed(false), quit(false), needsDraw(true),
-      interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0), seenRevision(0)
+    : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
+      quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
+      seenRevision(0)
 {
     window = std::make_unique<GLWindow>(title, false, options.width, options.height, MainSettings::windowedStyle);
     SDL_SetWindowResizable(window->GetHandle(), SDL_TRUE);
@@ -634,8 +635,9 @@ std::vector<unsigned char> Studio::ReadWindow(int& width, int& height)
 
 std::string Studio::WriteFrame()
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "kelvorandum-%.3f.png", drawnSeconds);
+    char file[64];
+    std::snprintf(file, sizeof file, "kelvorandum-%.3f.png", drawnSeconds);
+    std::string name = frameFolder.empty() ? file : frameFolder + "/" + file;
     Texture* frame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
     if (drawnSeconds < 0.0 || !WritePng(name, ReadFrame(), frame->GetWidth(), frame->GetHeight()))
         return "";

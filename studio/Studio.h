@@ -34,6 +34,7 @@ struct StudioOptions
     std::string choreography = "tools/choreography/kelvorandum.tracks";
     std::string trackFolder = "Data"; // where a save compiles the choreography's track files
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
+    std::string frameFolder;         // where F12 writes its frames; the working directory if empty
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<PassTimer> passTimer;
 
     std::string screenshot;
+    std::string frameFolder;
     bool screenshotFailed;
     bool quit;
     bool needsDraw;

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "Demo.h"
 #include "Main.h"
 #include "Studio.h"
@@ -24,7 +27,8 @@ namespace
         "Usage: kelvorandum-studio [options]\n"
         "The demo running in a workbench: its picture, a transport over its music, the waveform\n"
         "on the bar:beat grid, per-pass GPU timings and every track's value; shaders, images,\n"
-        "track files and the choreography reload when saved. Run it from the repository root.\n"
+        "track files and the choreography reload when saved. Run it from the repository root (an\n"
+        "installed studio started elsewhere shows the installed production).\n"
         "\n"
         "  --at S             start paused at S seconds (playing from 0 without it)\n"
         "  --screenshot FILE  write the whole window as PNG after the first complete frame (and\n"
@@ -147,6 +151,20 @@ int main(int argc, char** argv)
     }
     if (!parser.Operands().empty())
         return CommandLine::BadUsage(tool, "unexpected argument '" + parser.Operands().front() + "'");
+
+    // Installed and started where there is no Data/: work on the production installed with the
+    // studio; what the user names, and F12's frames, stay in the folder the user is in.
+    std::string installed = DataFolder::InstalledHome();
+    if (!installed.empty())
+    {
+        options.screenshot = DataFolder::Absolute(options.screenshot);
+        options.frameFolder = DataFolder::Absolute(".");
+        if (chdir(installed.c_str()) != 0)
+        {
+            std::fprintf(stderr, "%s: cannot enter '%s': %s\n", tool, installed.c_str(), std::strerror(errno));
+            return CommandLine::failed;
+        }
+    }
 
     // A screenshot needs no screen: with no display at all, draw off-screen and stay silent.
     if (!options.screenshot.empty() && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)

@@ -194,6 +194,7 @@ TEST_F(DebianPackage, HoldsTheDemoItsToolsAndDataAndRunsUnpacked)
         expected.push_back("./usr/bin/kelvorandum-studio");
     for (const std::string& name : DataFiles())
         expected.push_back("./usr/share/kelvorandum/Data/" + name);
+    expected.push_back("./usr/share/kelvorandum/tools/choreography/kelvorandum.tracks");
     for (const std::string& path : expected)
         EXPECT_TRUE(paths.count(path)) << path << " is not in the package";
 
@@ -207,6 +208,17 @@ TEST_F(DebianPackage, HoldsTheDemoItsToolsAndDataAndRunsUnpacked)
                                   work.Path().string(), 120);
     EXPECT_EQ(still.exitCode, 0) << still.err;
     EXPECT_TRUE(fs::exists(work / "stills/000000.png"));
+
+    // So does the studio, with the choreography's tracks to show, and its screenshot lands
+    // where the user is.
+    if (std::string(KELVO_STUDIO) != "")
+    {
+        ProgramRun studio = RunProgram("'" + (unpacked / "usr/bin/kelvorandum-studio").string() +
+                                           "' --at 30 --select EyeYaw --screenshot shot.png",
+                                       work.Path().string(), 120);
+        EXPECT_EQ(studio.exitCode, 0) << studio.err;
+        EXPECT_TRUE(fs::exists(work / "shot.png"));
+    }
 }
 
 namespace

@@ -8,4 +8,4 @@ target_include_directories(kelvo_capture PUBLIC ${CMAKE_CURRENT_LIST_DIR}/captur
 target_link_libraries(kelvo_capture PUBLIC kelvo_engine PNG::PNG Threads::Threads)
 
 add_executable(kelvorandum-capture kelvorandum-capture.cpp)
-target_link_libraries(kelvorandum-capture PRIVATE kelvo_engine kelvo_capture kelvo_command_line kelvo_flashcheck)
+target_link_libraries(kelvorandum-capture PRIVATE kelvo_engine kelvo_capture kelvo_command_line kelvo_data_folder kelvo_flashcheck)

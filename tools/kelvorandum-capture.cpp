@@ -29,6 +29,7 @@
 
 #include "CaptureFrames.h"
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "Demo.h"
 #include "FlashCheck.h"
 #include "FrameWriter.h"
@@ -357,23 +358,14 @@ namespace
     }
 
     // The demo reads Data/ under the working directory. Without one here, an installed
-    // capture uses the Data/ installed beside it (BIN/../share/kelvorandum), and the output
-    // path is made absolute first so it still means what the user typed.
+    // capture works where its Data/ was installed, and the output path is made absolute
+    // first so it still means what the user typed.
     void FindData(Options& options)
     {
-        if (IsDirectory("Data"))
+        std::string installed = DataFolder::InstalledHome();
+        if (installed.empty())
             return;
-        char self[4096];
-        ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0)
-            return;
-        self[length] = '\0';
-        std::string installed = ParentOf(ParentOf(self)) + "/share/kelvorandum";
-        if (!IsDirectory(installed + "/Data"))
-            return;
-        char here[4096];
-        if (!options.out.empty() && options.out[0] != '/' && getcwd(here, sizeof here) != nullptr)
-            options.out = std::string(here) + "/" + options.out;
+        options.out = DataFolder::Absolute(options.out);
         if (chdir(installed.c_str()) != 0)
             Fail("cannot enter '" + installed + "': " + std::strerror(errno));
     }

@@ -18,4 +18,4 @@ target_include_directories(kelvo_studio PUBLIC ${STUDIO_DIR})
 target_link_libraries(kelvo_studio PUBLIC kelvo_engine kelvo_choreography kelvo_imgui_backends PkgConfig::MPG123 kelvo_capture)
 
 add_executable(kelvorandum-studio ${STUDIO_DIR}/main.cpp)
-target_link_libraries(kelvorandum-studio PRIVATE kelvo_studio kelvo_command_line)
+target_link_libraries(kelvorandum-studio PRIVATE kelvo_studio kelvo_command_line kelvo_data_folder)
