@@ -99,17 +99,7 @@ int main(int argc, char** argv)
                                 {"view", true, viewId},
                                 {"keys", true, keysId}},
                                argc, argv);
-    int id = 0;
-    const char* value = nullptr;
-    for (;;)
-    {
-        CommandLine::Parser::Result result = parser.Next(id, value);
-        if (result == CommandLine::Parser::Result::end)
-            break;
-        if (result == CommandLine::Parser::Result::exitDone)
-            return CommandLine::done;
-        if (result == CommandLine::Parser::Result::exitBad)
-            return CommandLine::badUsage;
+    const int taken = parser.Each([&](int id, const char* value) {
         if (id == atId)
         {
             char* end = nullptr;
@@ -148,7 +138,10 @@ int main(int argc, char** argv)
                     return CommandLine::BadUsage(tool, "--keys " + why);
                 chords.push_back(chord);
             }
-    }
+        return CommandLine::proceed;
+    });
+    if (taken != CommandLine::proceed)
+        return taken;
     if (!parser.Operands().empty())
         return CommandLine::BadUsage(tool, "unexpected argument '" + parser.Operands().front() + "'");
 

@@ -48,6 +48,29 @@ CommandLine::Parser::Parser(const char* tool, const char* usage, std::vector<Opt
     optind = 0; // 0 also resets getopt's state, so a parser can run more than once per process
 }
 
+int CommandLine::Parser::Each(const std::function<int(int id, const char* value)>& take)
+{
+    for (;;)
+    {
+        int id = 0;
+        const char* value = nullptr;
+        switch (Next(id, value))
+        {
+        case Result::end:
+            return proceed;
+        case Result::exitDone:
+            return done;
+        case Result::exitBad:
+            return badUsage;
+        case Result::option:
+            break;
+        }
+        int taken = take(id, value);
+        if (taken != proceed)
+            return taken;
+    }
+}
+
 CommandLine::Parser::Result CommandLine::Parser::Next(int& id, const char*& value)
 {
     int found = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);

@@ -6,6 +6,7 @@
 
 #include <getopt.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace CommandLine
     constexpr int done = 0;
     constexpr int failed = 1;
     constexpr int badUsage = 2;
+    // What a tool's option handler returns to go on: any other value ends the parse with it.
+    constexpr int proceed = -1;
 
     // The project's version, shared by every tool.
     const char* Version();
@@ -51,6 +54,10 @@ namespace CommandLine
 
         // The next option. value is null for an option without one.
         Result Next(int& id, const char*& value);
+        // Hands every option to `take` in order. Returns proceed once all were taken; done when
+        // --help or --version was answered; badUsage when a bad option was reported; or the
+        // first value other than proceed that `take` returned.
+        int Each(const std::function<int(int id, const char* value)>& take);
         // The arguments that are not options, in order (valid once Next returned end).
         std::vector<std::string> Operands() const;
 

@@ -204,17 +204,7 @@ namespace
                                     {"crf", true, crfOption},
                                     {"check-flashes", false, checkFlashesOption}},
                                    argc, argv);
-        int id = 0;
-        const char* value = nullptr;
-        for (;;)
-        {
-            CommandLine::Parser::Result result = parser.Next(id, value);
-            if (result == CommandLine::Parser::Result::exitDone)
-                std::exit(CommandLine::done);
-            if (result == CommandLine::Parser::Result::exitBad)
-                std::exit(CommandLine::badUsage);
-            if (result == CommandLine::Parser::Result::end)
-                break;
+        const int taken = parser.Each([&](int id, const char* value) {
             double number = 0.0;
             switch (id)
             {
@@ -261,7 +251,10 @@ namespace
                 else
                     options.moments.push_back(number);
             }
-        }
+            return CommandLine::proceed;
+        });
+        if (taken != CommandLine::proceed)
+            std::exit(taken);
         if (!parser.Operands().empty())
             Fail("unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty() && !options.checkFlashes)

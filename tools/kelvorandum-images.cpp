@@ -866,19 +866,12 @@ namespace
             outOption = 256
         };
         CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}}, argc, argv);
-        for (;;)
-        {
-            int id = 0;
-            const char* value = nullptr;
-            CommandLine::Parser::Result result = parser.Next(id, value);
-            if (result == CommandLine::Parser::Result::exitDone)
-                return CommandLine::done;
-            if (result == CommandLine::Parser::Result::exitBad)
-                return CommandLine::badUsage;
-            if (result == CommandLine::Parser::Result::end)
-                break;
+        const int taken = parser.Each([&](int, const char* value) {
             options.out = value;
-        }
+            return CommandLine::proceed;
+        });
+        if (taken != CommandLine::proceed)
+            return taken;
         if (!parser.Operands().empty())
             return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty())

@@ -334,21 +334,11 @@ namespace
             cellOption,
         };
         CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}, {"cell", true, cellOption}}, argc, argv);
-        for (;;)
-        {
-            int id = 0;
-            const char* value = nullptr;
-            CommandLine::Parser::Result result = parser.Next(id, value);
-            if (result == CommandLine::Parser::Result::exitDone)
-                return CommandLine::done;
-            if (result == CommandLine::Parser::Result::exitBad)
-                return CommandLine::badUsage;
-            if (result == CommandLine::Parser::Result::end)
-                break;
+        const int taken = parser.Each([&](int id, const char* value) {
             if (id == outOption)
             {
                 options.out = value;
-                continue;
+                return CommandLine::proceed;
             }
             char* end = nullptr;
             errno = 0;
@@ -357,7 +347,10 @@ namespace
                 return CommandLine::BadUsage(kTool, std::string("--cell must be a whole number from 16 to 4096, not '") +
                                                         value + "'");
             options.cell = static_cast<int>(cell);
-        }
+            return CommandLine::proceed;
+        });
+        if (taken != CommandLine::proceed)
+            return taken;
         if (!parser.Operands().empty())
             return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty())

@@ -70,19 +70,12 @@ int main(int argc, char** argv)
     CommandLine::Parser parser(tool, usage, {{"check", false, checkOption}, {"levels", false, levelsOption}}, argc,
                                argv);
     bool check = false, levels = false;
-    for (;;)
-    {
-        int id = 0;
-        const char* value = nullptr;
-        CommandLine::Parser::Result result = parser.Next(id, value);
-        if (result == CommandLine::Parser::Result::exitDone)
-            return CommandLine::done;
-        if (result == CommandLine::Parser::Result::exitBad)
-            return CommandLine::badUsage;
-        if (result == CommandLine::Parser::Result::end)
-            break;
+    const int taken = parser.Each([&](int id, const char*) {
         (id == checkOption ? check : levels) = true;
-    }
+        return CommandLine::proceed;
+    });
+    if (taken != CommandLine::proceed)
+        return taken;
     const std::vector<std::string> operands = parser.Operands();
     if (check && levels)
         return CommandLine::BadUsage(tool, "--check writes nothing, so it takes no --levels");

@@ -393,17 +393,7 @@ int main(int argc, char** argv)
     bool plot = false;
     std::string tracks;
     std::string music = "Data/pell00r-wirlow.mp3";
-    int id;
-    const char* value;
-    for (;;)
-    {
-        CommandLine::Parser::Result result = parser.Next(id, value);
-        if (result == CommandLine::Parser::Result::end)
-            break;
-        if (result == CommandLine::Parser::Result::exitDone)
-            return ExitDone;
-        if (result == CommandLine::Parser::Result::exitBad)
-            return ExitBadInput;
+    const int taken = parser.Each([&](int id, const char* value) -> int {
         switch (id)
         {
         case 'h':
@@ -429,7 +419,10 @@ int main(int argc, char** argv)
             music = value;
             break;
         }
-    }
+        return CommandLine::proceed;
+    });
+    if (taken != CommandLine::proceed)
+        return taken;
     std::vector<std::string> files = parser.Operands();
     if (outGiven && outDir.empty())
         return CommandLine::BadUsage(tool, "--out needs a directory");
