@@ -15,7 +15,7 @@ file(GLOB STUDIO_SOURCES CONFIGURE_DEPENDS ${STUDIO_DIR}/*.cpp)
 list(REMOVE_ITEM STUDIO_SOURCES ${STUDIO_DIR}/main.cpp)
 add_library(kelvo_studio STATIC ${STUDIO_SOURCES})
 target_include_directories(kelvo_studio PUBLIC ${STUDIO_DIR})
-target_link_libraries(kelvo_studio PUBLIC kelvo_engine kelvo_choreography kelvo_imgui_backends PkgConfig::MPG123 kelvo_capture)
+target_link_libraries(kelvo_studio PUBLIC kelvo_engine kelvo_choreography kelvo_imgui_backends kelvo_waveform kelvo_capture)
 
 add_executable(kelvorandum-studio ${STUDIO_DIR}/main.cpp)
 target_link_libraries(kelvorandum-studio PRIVATE kelvo_studio kelvo_command_line kelvo_data_folder)

@@ -4,9 +4,9 @@
 #include "TrackPlot.h"
 
 #include "DemoTracks.h"
+#include "Waveform.h"
 
 #include <cairo.h>
-#include <mpg123.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -104,75 +104,22 @@ namespace
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-
-    struct CloseDecoder
-    {
-        void operator()(mpg123_handle* handle) const
-        {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    };
 }
 
 bool TrackPlot::DecodeWaveform(const std::string& path, Waveform& waveform, std::string& why)
 {
-    int status = MPG123_OK;
-    std::unique_ptr<mpg123_handle, CloseDecoder> handle(mpg123_new(nullptr, &status));
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    if (handle == nullptr)
+    ::Waveform decoded = ::Waveform::Decode(path, 0.005, why);
+    if (decoded.Empty())
     {
-        why = std::string("mpg123 could not start: ") + mpg123_plain_strerror(status);
+        if (why.empty())
+            why = "cannot decode \"" + path + "\": no sound in it";
         return false;
     }
-    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK ||
-        mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
+    waveform = Waveform{decoded.BucketSeconds(), {}, {}};
+    for (const ::Waveform::Peak& peak : decoded.Peaks())
     {
-        why = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
-        return false;
-    }
-    mpg123_format_none(handle.get());
-    mpg123_format(handle.get(), rate, channels, MPG123_ENC_SIGNED_16);
-    const long framesPerSlice = std::max(1L, rate / 200);
-    waveform = Waveform{double(framesPerSlice) / rate, {}, {}};
-    std::vector<short> samples(8192);
-    float low = 1.0f, high = -1.0f;
-    long inSlice = 0;
-    for (;;)
-    {
-        std::size_t bytes = 0;
-        int result = mpg123_read(handle.get(), reinterpret_cast<unsigned char*>(samples.data()),
-                                 samples.size() * sizeof(short), &bytes);
-        std::size_t count = bytes / sizeof(short);
-        for (std::size_t i = 0; i + std::size_t(channels) <= count; i += std::size_t(channels))
-        {
-            for (int c = 0; c < channels; ++c)
-            {
-                float sample = samples[i + std::size_t(c)] / 32768.0f;
-                low = std::min(low, sample);
-                high = std::max(high, sample);
-            }
-            if (++inSlice == framesPerSlice)
-            {
-                waveform.low.push_back(low);
-                waveform.high.push_back(high);
-                low = 1.0f;
-                high = -1.0f;
-                inSlice = 0;
-            }
-        }
-        if (result == MPG123_NEW_FORMAT)
-            continue;
-        if (result != MPG123_OK)
-        {
-            if (result != MPG123_DONE && waveform.low.empty())
-            {
-                why = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
-                return false;
-            }
-            break;
-        }
+        waveform.low.push_back(peak.low);
+        waveform.high.push_back(peak.high);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Waveform: the music decoded once with mpg123 and kept as the lowest and highest sample
-// of every short bucket, both channels together, for the timeline to draw at any zoom.
+// of every short bucket, both channels together: the studio's timeline draws it at any zoom,
+// the track plot under its lanes.
 // Plain data; a file that cannot be decoded gives an empty waveform and a reason.
 #pragma once
 
@@ -21,6 +22,9 @@ public:
 
     bool Empty() const { return peaks.empty(); }
     double Duration() const { return duration; }
+    // The buckets in order, each BucketSeconds() long (the last may be shorter).
+    const std::vector<Peak>& Peaks() const { return peaks; }
+    double BucketSeconds() const { return bucketSeconds; }
     // The extremes between two moments, in seconds; {0, 0} outside the music.
     Peak Range(double fromSeconds, double toSeconds) const;
 

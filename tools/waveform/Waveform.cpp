@@ -37,7 +37,7 @@ Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::st
     if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK ||
         mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
     {
-        error = "could not decode \"" + path + "\": " + mpg123_strerror(handle.get());
+        error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
         return waveform;
     }
     mpg123_format_none(handle.get());
@@ -75,7 +75,7 @@ Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::st
         if (result != MPG123_OK)
         {
             if (result != MPG123_DONE && frames == 0)
-                error = "could not decode \"" + path + "\": " + mpg123_strerror(handle.get());
+                error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
             break;
         }
     }
