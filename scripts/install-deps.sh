@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libmpg123-dev libstb-dev
   libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev valgrind
   lame ffmpeg sox libsox-fmt-mp3
   xvfb xauth xdotool
   fonts-dejavu-core fonts-mathjax
