@@ -6,8 +6,9 @@
 //
 //   bench_frame_cost           instructions per frame under callgrind (deterministic; the
 //                              driver's shader compiles run uninstrumented and are not counted)
-//   bench_frame_cost --cpu     CPU time per frame of all the process's threads, the median of
-//                              several alternating rounds (no valgrind needed; noisier)
+//   bench_frame_cost --cpu     CPU time per frame of all the process's threads, the median and
+//                              the fastest of several alternating rounds (no valgrind needed;
+//                              noisier)
 //
 // llvmpipe runs with LP_NUM_THREADS=2 in both. Run from the repository root. Prints a table;
 // asserts nothing.
@@ -270,16 +271,21 @@ int main(int argc, char** argv)
             ok = RunCpu(self, baselineFolder, baselineRuns) && RunCpu(self, todayFolder, todayRuns);
         if (ok)
         {
-            std::map<double, double> baseline;
-            std::map<double, double> today;
+            // On a shared machine other work only ever adds time: the fastest round is the
+            // steadier figure, the median the more typical one. Both are printed.
+            std::map<double, double> baseline, today, baselineFastest, todayFastest;
             for (double moment : moments)
             {
                 baseline[moment] = Median(baselineRuns[moment]);
                 today[moment] = Median(todayRuns[moment]);
+                baselineFastest[moment] = *std::min_element(baselineRuns[moment].begin(), baselineRuns[moment].end());
+                todayFastest[moment] = *std::min_element(todayRuns[moment].begin(), todayRuns[moment].end());
             }
             std::printf("CPU time per frame in ms (all threads; median of %d alternating rounds of %d frames)\n",
                         rounds, framesPerMoment);
             PrintTable("ms", baseline, today);
+            std::printf("The same, fastest of the %d rounds\n", rounds);
+            PrintTable("ms", baselineFastest, todayFastest);
         }
     }
     if (ok)
