@@ -36,5 +36,5 @@ std::string DataFolder::Absolute(const std::string& path)
     char here[4096];
     if (path.empty() || path[0] == '/' || getcwd(here, sizeof here) == nullptr)
         return path;
-    return std::string(here) + "/" + path;
+    return path == "." ? std::string(here) : std::string(here) + "/" + path;
 }
