@@ -294,10 +294,13 @@ namespace
         model.transport.Seek(found->row);
     }
 
-    void TakeKeys(StudioModel& model, const std::vector<const Choreography::Track*>& tracks)
+    void TakeKeys(StudioModel& model)
     {
         for (const EditorKey& key : model.editorKeys)
         {
+            // Looked up for every key: the one before may have edited, and so replaced, the
+            // document the tracks live in.
+            const std::vector<const Choreography::Track*> tracks = ShownTracks(model);
             const Choreography::Track* primary = tracks.empty() ? nullptr : tracks.front();
             if (key.key >= SDLK_1 && key.key <= SDLK_4 && !key.control)
                 EditActions::SetSelectedInterpolation(model, static_cast<KeyType>(key.key - SDLK_1));
@@ -529,7 +532,7 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
             model.frameAll = false;
         }
         if (model.editorHasKeyboard)
-            TakeKeys(model, ShownTracks(model));
+            TakeKeys(model);
         tracks = ShownTracks(model); // the keys may have changed the document
         DrawKeyFields(model, tracks);
 

@@ -40,8 +40,10 @@ KeyType EditActions::NewKeyType(const Choreography::Document& document, const st
     return type;
 }
 
-bool EditActions::SetKey(StudioModel& model, const std::string& track, std::int32_t row, float value)
+bool EditActions::SetKey(StudioModel& model, const std::string& trackName, std::int32_t row, float value)
 {
+    // Callers often pass a name that lives in the document, which the edit replaces.
+    const std::string track = trackName;
     const Choreography::Document& document = model.edits.Document();
     const Choreography::Key* existing = KeyAt(document, track, row);
     KeyType type = existing != nullptr ? existing->type : NewKeyType(document, track, row);

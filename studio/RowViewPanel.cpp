@@ -71,10 +71,12 @@ namespace
             model.status = "no key at or before " + Choreography::BarBeat(row) + " in " + name;
             return;
         }
-        const Choreography::Key& key = track->keys[index];
-        KeyType next = static_cast<KeyType>((static_cast<int>(key.type) + 1) % 4);
-        if (model.Edit(Choreography::SetInterpolation(name, key.row, next)))
-            model.selectedKeys = {Choreography::KeyRef{name, key.row}};
+        // Copies: the edit replaces the document the key and its track live in.
+        const std::string trackName = name;
+        const std::int32_t keyRow = track->keys[index].row;
+        KeyType next = static_cast<KeyType>((static_cast<int>(track->keys[index].type) + 1) % 4);
+        if (model.Edit(Choreography::SetInterpolation(trackName, keyRow, next)))
+            model.selectedKeys = {Choreography::KeyRef{trackName, keyRow}};
     }
 
     char TypedCharacter(int key)

@@ -136,8 +136,12 @@ TEST(PartyArchive, ExtractedIntoAnEmptyFolderItRunsHeadlessFromAnywhere)
     ProgramRun shlibs =
         RunProgram("dpkg-shlibdeps -O '" + (party / "kelvorandum/kelvorandum").string() + "'", (scratch / "shlibs").string());
     ASSERT_EQ(shlibs.exitCode, 0) << shlibs.err;
-    const std::set<std::string> allowed = WhatTheyBring({"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0",
-                                                         "libmpg123-0", "libopengl0", "libgl1", "libglu1-mesa"});
+    std::set<std::string> allowed = WhatTheyBring({"libc6", "libgcc-s1", "libstdc++6", "libsdl2-2.0-0",
+                                                   "libmpg123-0", "libopengl0", "libgl1", "libglu1-mesa"});
+    // make sanitize builds the same archive from instrumented binaries, which need the
+    // sanitizers' runtimes besides.
+    if (KELVO_SANITIZED)
+        allowed.insert({"libasan8", "libubsan1"});
     for (const std::string& package : PackageNames(shlibs.out.substr(shlibs.out.find('=') + 1)))
         EXPECT_TRUE(allowed.count(package) || package == "libglu1")
             << package << " comes with none of the runtime libraries: " << shlibs.out;
