@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "CaptureFrames.h"
 #include "Demo.h"
 #include "FrameWriter.h"
+#include "HeadlessDemo.h"
 #include "GL.h"
 #include "PixelReader.h"
 #include "PngEncoder.h"
@@ -143,18 +143,15 @@ int main(int argc, char** argv)
     int result = 0;
     try
     {
-        std::optional<GLWindow> window;
-        window.emplace("Morvane - Kelvorandum", false, 1024, 768, 0x00CA0000);
-        Extensions::Load();
-        std::optional<Demo> demo;
-        demo.emplace();
-        demo->GetAudio().Pause();
+        HeadlessDemo headless;
+        Demo& demo = headless.GetDemo();
+        GLWindow& window = headless.GetWindow();
 
         Mode render{"render only", ""}, png{"PNG sequence", ""}, fast{"MP4, veryfast (default)", "veryfast"},
             medium{"MP4, medium", "medium"};
         const std::vector<Mode*> modes = {&render, &png, &fast, &medium};
         // Warm-up: the first frames at a moment may compile shader variants.
-        RenderOnly(*demo, *window, {5.0, 25.0, 45.0});
+        RenderOnly(demo, window, {5.0, 25.0, 45.0});
         for (int round = 0; round < rounds; ++round)
         {
             // Consecutive 60 fps frames from a different section of the music each round.
@@ -167,8 +164,8 @@ int main(int argc, char** argv)
                 fs::path folder = scratch / std::to_string(round);
                 fs::create_directories(folder);
                 double cpu = CpuSeconds();
-                double seconds = mode == &render ? RenderOnly(*demo, *window, moments)
-                                                 : Captured(*demo, *window, moments, *mode, folder);
+                double seconds = mode == &render ? RenderOnly(demo, window, moments)
+                                                 : Captured(demo, window, moments, *mode, folder);
                 mode->cpuSeconds += CpuSeconds() - cpu;
                 mode->perFrame.push_back(seconds / moments.size());
                 mode->frames += moments.size();
@@ -189,8 +186,6 @@ int main(int argc, char** argv)
             std::printf("%-26s %10.1f %10.2f %7.2fx %12.1f\n", mode->name, perFrame * 1000.0, 1.0 / perFrame,
                         Median(ratios), mode->cpuSeconds / mode->frames * 1000.0);
         }
-        demo.reset();
-        window.reset();
     }
     catch (const Zemb::Exception& exception)
     {

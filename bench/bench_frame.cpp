@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "Demo.h"
 #include "GL.h"
+#include "HeadlessDemo.h"
 #include "Window.h"
 #include "Zemb/Exception.h"
 
@@ -57,13 +57,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     try
     {
-        std::optional<GLWindow> window;
-        window.emplace("Morvane - Kelvorandum", false, 1024, 768, 0x00CA0000);
-        Extensions::Load();
-        std::optional<Demo> loaded;
-        loaded.emplace();
-        loaded->GetAudio().Pause();
-        demo = &*loaded;
+        HeadlessDemo loaded;
+        demo = &loaded.GetDemo();
         std::printf("GL renderer: %s\nresident after loading: %.1f MiB\n",
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ResidentKilobytes() / 1024.0);
         benchmark::Initialize(&argc, argv);

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -28,7 +27,7 @@
 #include <valgrind/callgrind.h>
 
 #include "Demo.h"
-#include "Extensions.h"
+#include "HeadlessDemo.h"
 #include "GL.h"
 #include "Window.h"
 #include "Zemb/Exception.h"
@@ -55,17 +54,12 @@ namespace
     {
         try
         {
-            std::optional<GLWindow> window;
-            window.emplace("Morvane - Kelvorandum", false, 1024, 768, 0x00CA0000);
-            Extensions::Load();
-            std::optional<Demo> demo;
-            demo.emplace();
-            demo->GetAudio().Pause();
+            HeadlessDemo demo;
             // The music is paused, so the clock stays where it was put: seeking (which decodes
             // music) stays outside what is measured, and a frame drawn again is the same frame.
-            auto seek = [&](double seconds) { demo->GetAudio().SetPosition(seconds); };
+            auto seek = [&](double seconds) { demo.GetAudio().SetPosition(seconds); };
             auto frame = [&] {
-                demo->Update();
+                demo.GetDemo().Update();
                 glFinish();
             };
             for (double seconds : measured)
@@ -97,8 +91,6 @@ namespace
             }
             if (underCallgrind)
                 CALLGRIND_STOP_INSTRUMENTATION;
-            demo.reset();
-            window.reset();
         }
         catch (const Zemb::Exception& exception)
         {

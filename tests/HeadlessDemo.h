@@ -1,6 +1,6 @@
-// The whole demo running in the test's own process on the headless GL context, with the
-// clock held by the paused music player: FrameAt draws exactly the given moment.
-// Needs Data/ with the music, since the clock is the music's position.
+// The whole demo running in the test's (or benchmark's) own process on the headless GL
+// context, with the clock held by the paused music player: FrameAt draws exactly the given
+// moment. Needs Data/ with the music, since the clock is the music's position.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,8 @@ public:
     HeadlessDemo& operator=(const HeadlessDemo&) = delete;
 
     Audio& GetAudio() { return demo->GetAudio(); }
+    Demo& GetDemo() { return *demo; }
+    GLWindow& GetWindow() { return *window; }
 
     // Draws the frame at that moment; false once the timeline has ended.
     bool FrameAt(double seconds)
