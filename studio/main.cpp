@@ -99,7 +99,7 @@ int main(int argc, char** argv)
                                 {"view", true, viewId},
                                 {"keys", true, keysId}},
                                argc, argv);
-    const int taken = parser.Each([&](int id, const char* value) {
+    const int taken = parser.OptionsOnly([&](int id, const char* value) {
         if (id == atId)
         {
             char* end = nullptr;
@@ -142,8 +142,6 @@ int main(int argc, char** argv)
     });
     if (taken != CommandLine::proceed)
         return taken;
-    if (!parser.Operands().empty())
-        return CommandLine::BadUsage(tool, "unexpected argument '" + parser.Operands().front() + "'");
 
     // Installed and started where there is no Data/: work on the production installed with the
     // studio; what the user names, and F12's frames, stay in the folder the user is in.

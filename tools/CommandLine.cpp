@@ -71,6 +71,15 @@ int CommandLine::Parser::Each(const std::function<int(int id, const char* value)
     }
 }
 
+int CommandLine::Parser::OptionsOnly(const std::function<int(int id, const char* value)>& take)
+{
+    int taken = Each(take);
+    if (taken != proceed)
+        return taken;
+    std::vector<std::string> operands = Operands();
+    return operands.empty() ? proceed : BadUsage(tool, "unexpected argument '" + operands.front() + "'");
+}
+
 CommandLine::Parser::Result CommandLine::Parser::Next(int& id, const char*& value)
 {
     int found = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);

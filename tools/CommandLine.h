@@ -58,6 +58,9 @@ namespace CommandLine
         // --help or --version was answered; badUsage when a bad option was reported; or the
         // first value other than proceed that `take` returned.
         int Each(const std::function<int(int id, const char* value)>& take);
+        // Each, for a tool that takes options only: an argument that is not one is refused
+        // ("unexpected argument 'X'", badUsage).
+        int OptionsOnly(const std::function<int(int id, const char* value)>& take);
         // The arguments that are not options, in order (valid once Next returned end).
         std::vector<std::string> Operands() const;
 

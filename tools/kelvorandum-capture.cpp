@@ -204,7 +204,7 @@ namespace
                                     {"crf", true, crfOption},
                                     {"check-flashes", false, checkFlashesOption}},
                                    argc, argv);
-        const int taken = parser.Each([&](int id, const char* value) {
+        const int taken = parser.OptionsOnly([&](int id, const char* value) {
             double number = 0.0;
             switch (id)
             {
@@ -255,8 +255,6 @@ namespace
         });
         if (taken != CommandLine::proceed)
             std::exit(taken);
-        if (!parser.Operands().empty())
-            Fail("unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty() && !options.checkFlashes)
             Fail("--out DIR or --out FILE.mp4 is required");
         // Flashes are counted over a run of frames; separate stills have no rate.

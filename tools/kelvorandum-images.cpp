@@ -858,7 +858,8 @@ namespace
         std::string out;
     };
 
-    // Returns -1 to go on, or the exit code when the command line was answered or refused.
+    // Returns CommandLine::proceed to go on, or the exit code when the command line was answered
+    // or refused.
     int Parse(int argc, char** argv, Options& options)
     {
         enum
@@ -866,20 +867,18 @@ namespace
             outOption = 256
         };
         CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}}, argc, argv);
-        const int taken = parser.Each([&](int, const char* value) {
+        const int taken = parser.OptionsOnly([&](int, const char* value) {
             options.out = value;
             return CommandLine::proceed;
         });
         if (taken != CommandLine::proceed)
             return taken;
-        if (!parser.Operands().empty())
-            return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty())
             return CommandLine::BadUsage(kTool, "--out DIR is required");
         struct stat info;
         if (stat(options.out.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return CommandLine::BadUsage(kTool, "output directory does not exist: '" + options.out + "'");
-        return -1;
+        return CommandLine::proceed;
     }
 
     void Run(const Options& options)
@@ -918,7 +917,7 @@ int main(int argc, char** argv)
 {
     Options options;
     const int parsed = Parse(argc, argv, options);
-    if (parsed >= 0)
+    if (parsed != CommandLine::proceed)
         return parsed;
     try
     {

@@ -325,7 +325,8 @@ namespace
         int cell = 512;
     };
 
-    // Returns -1 to go on, or the exit code when the command line was answered or refused.
+    // Returns CommandLine::proceed to go on, or the exit code when the command line was answered
+    // or refused.
     int Parse(int argc, char** argv, Options& options)
     {
         enum
@@ -334,7 +335,7 @@ namespace
             cellOption,
         };
         CommandLine::Parser parser(kTool, kUsage, {{"out", true, outOption}, {"cell", true, cellOption}}, argc, argv);
-        const int taken = parser.Each([&](int id, const char* value) {
+        const int taken = parser.OptionsOnly([&](int id, const char* value) {
             if (id == outOption)
             {
                 options.out = value;
@@ -351,8 +352,6 @@ namespace
         });
         if (taken != CommandLine::proceed)
             return taken;
-        if (!parser.Operands().empty())
-            return CommandLine::BadUsage(kTool, "unexpected argument '" + parser.Operands().front() + "'");
         if (options.out.empty())
             return CommandLine::BadUsage(kTool, "--out FILE is required");
         const std::string::size_type slash = options.out.find_last_of('/');
@@ -360,7 +359,7 @@ namespace
         struct stat info;
         if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return CommandLine::BadUsage(kTool, "output folder does not exist: '" + folder + "'");
-        return -1;
+        return CommandLine::proceed;
     }
 
     void Run(const Options& options)
@@ -377,7 +376,7 @@ int main(int argc, char** argv)
 {
     Options options;
     const int parsed = Parse(argc, argv, options);
-    if (parsed >= 0)
+    if (parsed != CommandLine::proceed)
         return parsed;
     try
     {
