@@ -395,8 +395,13 @@ namespace
         Press(SDLK_s, KMOD_LCTRL);
         EXPECT_TRUE(studio->Edits().Modified());
         EXPECT_EQ(studio->Edits().Document().Text(), edited);
-        ASSERT_NE(studio->Model().problems.Of("save"), nullptr);
+        EXPECT_EQ(studio->Model().question, Question::saveConflict) << "what is there was never read";
         EXPECT_NE(studio->Model().status.find("not saved"), std::string::npos) << studio->Model().status;
+        studio->Model().question = Question::none;
+        studio->Model().answer = Answer::overwrite;
+        Settle();
+        ASSERT_NE(studio->Model().problems.Of("save"), nullptr) << "overwriting a folder fails, and says so";
+        EXPECT_TRUE(studio->Edits().Modified());
         std::filesystem::remove(source);
         std::ofstream(source, std::ios::binary) << original;
         Settle();
@@ -414,10 +419,15 @@ namespace
         EXPECT_EQ(studio->Model().question, Question::reload);
         EXPECT_EQ(studio->Edits().Document().Text(), edited);
         studio->Model().question = Question::none;
-        studio->Model().reloadAnswered = true; // "Load the file, drop my edits"
+        studio->Model().answer = Answer::loadFromDisk;
         Settle();
         EXPECT_EQ(studio->Edits().Document().Text(), other);
         EXPECT_FALSE(studio->Edits().Modified());
+        // The edits are one undo away, and unsaved again there.
+        ASSERT_TRUE(studio->Edits().Undo());
+        EXPECT_EQ(studio->Edits().Document().Text(), edited);
+        EXPECT_TRUE(studio->Edits().Modified());
+        ASSERT_TRUE(studio->Edits().Redo());
 
         std::ofstream(source, std::ios::binary) << original;
         Settle();
