@@ -295,7 +295,8 @@ namespace
         PressKey(SDLK_COMMA);
         EXPECT_DOUBLE_EQ(Sync::GetTime(), 10.0);
 
-        // A loop of one beat: playing never gets far past its end and always comes back to its start.
+        // A loop of one beat: the music wraps at its end, so the playhead never reaches it, however
+        // seldom the studio looks.
         double loopIn = MusicTime::FromBarBeat(20, 1.0);
         double loopOut = MusicTime::FromBarBeat(20, 2.0);
         transport.Seek(loopIn);
@@ -315,12 +316,11 @@ namespace
             transport.Update();
             double now = transport.Rows();
             EXPECT_GE(now, loopIn);
-            // Updates come every few milliseconds here; a quarter beat covers any audio buffer.
-            EXPECT_LT(now, loopOut + 2.0);
+            EXPECT_LT(now, loopOut);
             if (now < previous)
                 ++wraps;
             previous = now;
-            SDL_Delay(5);
+            SDL_Delay(wraps == 0 ? 5 : 300); // then frames as slow as a software renderer's
         }
         EXPECT_EQ(wraps, 2);
 
