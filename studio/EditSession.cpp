@@ -204,8 +204,10 @@ bool EditSession::Write(std::string& why)
         why = "the source is saved, but its track files are not: " + why;
         return false;
     }
+    // Nothing is unsaved now: the journal has nothing left to keep.
     std::string ignored;
-    UpdateJournal(ignored);
+    if (!journalPending && journal.Remove(ignored))
+        journaledRevision = revision;
     return true;
 }
 
