@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "DemoTracks.h"
 #include "SyncDevice.h"
 
 namespace
@@ -232,6 +233,10 @@ void EditSession::FindStaleTracks()
         return;
     for (const Choreography::Track& track : read.tracks)
     {
+        // A track the demo never asks for plays nothing, stale or not (the check warns of it).
+        if (std::find(DemoTracks::all, DemoTracks::all + DemoTracks::trackCount, track.name) ==
+            DemoTracks::all + DemoTracks::trackCount)
+            continue;
         std::string bytes;
         if (!ReadIfThere(TrackPath(track.name), bytes) || bytes != Choreography::TrackFileBytes(track))
             staleTracks.push_back(TrackPath(track.name));
