@@ -1,5 +1,5 @@
 // Program: links two shaders when constructed. On a link failure the program object is
-// left to the end of the program, as the failure ends the program anyway.
+// deleted before the throw: the demo ends on it, but the studio relinks again and again.
 #include "Program.h"
 
 #include "AssetRegistry.h"
@@ -39,6 +39,8 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
 
     GLchar log[4096] = {};
     glGetProgramInfoLog(id, sizeof(log), nullptr, log);
+    glDeleteProgram(id);
+    id = 0;
     ZEMB_THROW(Zemb::String("Program link failed:\n") + log);
 }
 

@@ -14,6 +14,9 @@
 #include "PerkProc.h"
 #include "Sync.h"
 #include "SyncDevice.h"
+#include "RenderTarget.h"
+#include "Texture.h"
+#include "VrelSucks.h"
 #include "Zemb/Exception.h"
 
 // The replacements below pair malloc with free themselves; the compiler cannot see that.
@@ -74,7 +77,12 @@ TEST_F(DemoTest, TimelineEndsAtSixtyFiveSeconds)
 TEST_F(DemoTest, FrameLeavesTheStateTheNextOneExpects)
 {
     glViewport(0, 0, 1024, 768);
+    VrelSucks* effect = VrelSucks::Instance();
+    GLuint finalPicture = effect->GetFinalTarget()->GetTexture(0)->GetId();
     ASSERT_TRUE(FrameAt(12.0));
+    // The effect is one process-wide object, and a frame makes no GL object of its own.
+    EXPECT_EQ(VrelSucks::Instance(), effect);
+    EXPECT_EQ(effect->GetFinalTarget()->GetTexture(0)->GetId(), finalPicture);
     EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
@@ -95,7 +103,6 @@ TEST_F(DemoTest, FrameLeavesTheStateTheNextOneExpects)
     EXPECT_EQ(viewport[0], 3);
     EXPECT_EQ(viewport[2], 300);
     EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0);
-    EXPECT_EQ(VrelSucks::Instance(), VrelSucks::Instance());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -308,10 +308,22 @@ TEST_F(ShaderTest, LinkFailureCarriesTheDriverLog)
     glDeleteProgram(reference);
     ASSERT_GT(std::strlen(log), 0u);
 
+    // The studio relinks after every saved shader: a failed link must not leave its program behind.
+    using IsProgram = GLboolean(APIENTRY*)(GLuint);
+    auto isProgram = reinterpret_cast<IsProgram>(SDL_GL_GetProcAddress("glIsProgram"));
+    ASSERT_NE(isProgram, nullptr);
+    auto programs = [&] {
+        int count = 0;
+        for (GLuint name = 1; name < 4096; ++name)
+            count += isProgram(name) ? 1 : 0;
+        return count;
+    };
+    int before = programs();
     std::string file;
     std::string message = MessageOf([&] { Program program(&vertexShader, &fragmentShader); }, &file);
     EXPECT_EQ(message, std::string("Program link failed:\n") + log);
     EXPECT_EQ(file, "src/Program.cpp");
+    EXPECT_EQ(programs(), before);
 }
 
 TEST_F(ShaderTest, TypeIsCheckedBeforeTheFileIsRead)

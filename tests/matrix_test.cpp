@@ -134,7 +134,7 @@ TEST(Overlay, FlickerStaysBetweenSixTenthsAndOne)
         int random;
         float flicker;
     };
-    const Case cases[] = {{0, 0.6f}, {2500, 0.6f}, {1250, 0.8f}, {2499, 0.99984f}, {2147483647, 0.6f + 0.39999998f * (2147483647 % 2500) / 2500.0f}};
+    const Case cases[] = {{0, 0.6f}, {2500, 0.6f}, {1250, 0.8f}, {2499, 0.99984f}, {2147483647, 0.78352f}};
     for (const Case& c : cases)
     {
         EXPECT_NEAR(OverlayFlicker(c.random), c.flicker, 1e-6f) << c.random;

@@ -163,6 +163,7 @@ TEST(List, IndexIsBoundedByCountNotCapacity)
     try
     {
         (void)list[3];
+        ADD_FAILURE() << "an index past the end must throw";
     }
     catch (const Zemb::Exception& exception)
     {
