@@ -2,6 +2,7 @@
 // left to the end of the program, as the failure ends the program anyway.
 #include "Program.h"
 
+#include "AssetFile.h"
 #include "AssetRegistry.h"
 #include "GLContext.h"
 #include "Shader.h"
@@ -39,6 +40,8 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
 
     GLchar log[4096] = {};
     glGetProgramInfoLog(id, sizeof(log), nullptr, log);
+    // The driver's log names no file: the line on stderr names both.
+    AssetFile::Report((PathText(*vertexShader) + " and " + PathText(*fragmentShader)).c_str(), "do not link");
     ZEMB_THROW(Zemb::String("Program link failed:\n") + log);
 }
 
