@@ -55,8 +55,8 @@ namespace Choreography
     // Several edits as one step, each made on the result of the ones before it (a paste, say).
     std::unique_ptr<Operation> Compound(const std::string& label, std::vector<std::unique_ptr<Operation>> parts);
 
-    // Writes the source beside its place and renames it over the old file, so that a failed save
-    // leaves the old file whole. Keeps the old file's permissions. False with a reason naming the path.
+    // The source alone, through WriteSourceAndTracks: a failed save leaves the old file whole; a
+    // read-only source is refused; permissions and owner are kept. False with a reason naming the path.
     bool SaveSource(const Document& document, const std::string& path, std::string& why);
 
     class EditHistory
@@ -89,6 +89,9 @@ namespace Choreography
         bool Modified() const;
         // SaveSource, and the document counts as saved when it succeeds.
         bool Save(const std::string& path, std::string& why);
+        // The source and its track files in trackFolder as one change (WriteSourceAndTracks): both
+        // or neither; the document counts as saved when it succeeds.
+        bool Save(const std::string& path, const std::string& trackFolder, std::string& why);
 
     private:
         // An applied operation, with the one span of lines it replaced: enough to go either way.

@@ -90,17 +90,13 @@ bool EditSession::Redo()
 
 bool EditSession::Save(std::string& why)
 {
-    if (!history->Save(sourcePath, why))
-        return false;
-    savedText = Document().Text();
     // Remembered before writing: the watcher may report a file as soon as it is renamed.
     for (const Choreography::Track& track : Document().tracks)
         writtenTracks[trackFolder + "/_" + track.name + ".track"] = Choreography::TrackFileBytes(track);
-    if (!Choreography::WriteTrackFiles(Document(), trackFolder, why))
-    {
-        why = "the source is saved, but its track files are not: " + why;
+    // The source and its track files change together or not at all.
+    if (!history->Save(sourcePath, trackFolder, why))
         return false;
-    }
+    savedText = Document().Text();
     return true;
 }
 
