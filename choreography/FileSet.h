@@ -1,10 +1,11 @@
 // FileSet: several files written as one change, the choreography source together with its track
-// files: the library's private helper, not part of its interface. Every file is first written
-// beside its place as a hidden ".NAME.partial" and flushed; only once all of them are written does a
-// journal naming them appear (the moment the change is made), then each is renamed over its place
-// and the journal goes. A write that fails before the journal leaves every old file as it was and
-// removes its temporaries; a process that dies after it has its renames finished by the next write
-// into the same folders, and one that dies before it has its temporaries removed then.
+// files: the library's private helper, not part of its interface. A plan naming every file goes
+// first; then every file is written beside its place as a hidden ".NAME.partial" and flushed; only
+// once all of them are written does the plan become the journal (the moment the change is made),
+// then each file is renamed over its place, the source last, and the journal goes. A write that
+// fails before the journal leaves every old file as it was and removes its temporaries; a process
+// that dies after it has its renames finished by the next write or read of the source
+// (FinishInterruptedWrite), and one that dies before it has its temporaries removed then.
 #pragma once
 
 #include <string>

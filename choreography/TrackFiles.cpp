@@ -92,34 +92,48 @@ namespace
         return written;
     }
 
-    // Finishes the renames of a journal left in folder by a write that was stopped after it had
-    // written everything, and removes the temporaries of one stopped before: of the names given,
-    // of any track file, and the ones earlier versions of this library left (NAME.tmp for a track
-    // file, .NAME.XXXXXX for a source).
+    // The pairs of a journal: NUL-terminated paths, each temporary followed by its place.
+    std::vector<std::pair<std::string, std::string>> ReadJournal(const std::string& path)
+    {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        std::string text;
+        if (!RegularFile::Read(path.c_str(), maxJournalBytes, text).Ok())
+            return pairs;
+        for (std::size_t at = 0;;)
+        {
+            std::size_t end = text.find('\0', at);
+            std::size_t second = end == std::string::npos ? end : text.find('\0', end + 1);
+            if (second == std::string::npos)
+                return pairs;
+            pairs.emplace_back(text.substr(at, end - at), text.substr(end + 1, second - end - 1));
+            at = second + 1;
+        }
+    }
+
+    // What a write stopped on its way left in folder: with its journal in place, the renames it had
+    // still to make are made; with only its plan (the journal's .partial), the temporaries it names
+    // are removed, wherever they are. Then the temporaries of the names given, of any track file,
+    // and the ones earlier versions of this library left (NAME.tmp for a track file, .NAME.XXXXXX
+    // for a source) are removed too.
     void Recover(const std::string& folder, const std::vector<std::string>& names)
     {
         std::string journal = folder + "/" + journalName;
-        std::string text;
-        if (RegularFile::Read(journal.c_str(), maxJournalBytes, text).Ok())
+        std::string plan = journal + ".partial";
+        struct stat info;
+        if (lstat(journal.c_str(), &info) == 0)
         {
-            // Pairs of NUL-terminated paths: the temporary, then its place.
-            std::size_t at = 0;
-            for (;;)
-            {
-                std::size_t end = text.find('\0', at);
-                std::size_t second = end == std::string::npos ? end : text.find('\0', end + 1);
-                if (second == std::string::npos)
-                    break;
-                std::string temporary = text.substr(at, end - at);
-                std::string target = text.substr(end + 1, second - end - 1);
-                struct stat info;
+            for (const auto& [temporary, target] : ReadJournal(journal))
                 if (lstat(temporary.c_str(), &info) == 0)
                     std::rename(temporary.c_str(), target.c_str());
-                at = second + 1;
-            }
+        }
+        else
+        {
+            for (const auto& pair : ReadJournal(plan))
+                if (lstat(pair.first.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                    unlink(pair.first.c_str());
         }
         unlink(journal.c_str());
-        unlink((journal + ".partial").c_str());
+        unlink(plan.c_str());
 
         DIR* directory = opendir(folder.empty() ? "/" : folder.c_str());
         if (directory == nullptr)
@@ -196,38 +210,48 @@ bool Choreography::FileSet::Write(const std::vector<File>& files, std::string& w
         }
     }
 
+    // The plan first: should the process die while writing, the next write knows what to remove.
+    std::string journal;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        journal += places[i].Temporary() + '\0' + places[i].Path() + '\0';
+    std::string journalPath = places[0].folder + "/" + journalName;
+    std::string plan = journalPath + ".partial";
+    if (!WriteFlushed(plan, journal, nullptr))
+    {
+        why = "cannot write \"" + plan + "\": " + std::strerror(errno);
+        unlink(plan.c_str());
+        return false;
+    }
     std::vector<std::string> written;
-    auto discard = [&written]() {
+    auto discard = [&written, &plan]() {
         for (const std::string& path : written)
             unlink(path.c_str());
+        unlink(plan.c_str());
     };
-    std::string journal;
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         std::string temporary = places[i].Temporary();
         bool keep = files[i].keepAttributes && existed[i];
         if (!WriteFlushed(temporary, files[i].bytes, keep ? &old[i] : nullptr))
         {
-            why = "cannot write \"" + temporary + "\": " + std::strerror(errno);
+            why = "cannot write \"" + files[i].path + "\": " + std::strerror(errno);
             unlink(temporary.c_str());
             discard();
             return false;
         }
         written.push_back(temporary);
-        journal += temporary + '\0' + places[i].Path() + '\0';
     }
 
-    // The journal in place is the change made: from here on the next write finishes it.
-    std::string journalPath = places[0].folder + "/" + journalName;
-    if (!WriteFlushed(journalPath + ".partial", journal, nullptr) ||
-        std::rename((journalPath + ".partial").c_str(), journalPath.c_str()) != 0)
+    // The journal in place is the change made: from here on the next write finishes it. The source
+    // goes last, so that until it has, it is the old one that a reader sees beside new track files
+    // at worst, never a new source with old ones.
+    if (std::rename(plan.c_str(), journalPath.c_str()) != 0)
     {
         why = "cannot write \"" + journalPath + "\": " + std::strerror(errno);
-        unlink((journalPath + ".partial").c_str());
         discard();
         return false;
     }
-    for (std::size_t i = 0; i < files.size(); ++i)
+    for (std::size_t i = files.size(); i-- > 0;)
         if (std::rename(written[i].c_str(), places[i].Path().c_str()) != 0)
         {
             why = "cannot replace \"" + files[i].path + "\": " + std::strerror(errno) +

@@ -73,8 +73,8 @@ int SyncTrack::Load(const char* path, std::string* problem)
     if (count < 0)
         why = "has a negative key count";
     else if (bytes.size() != countSize + keySize * wanted)
-        why = "has " + std::to_string(bytes.size()) + " bytes where " + std::to_string(count) + " keys take " +
-              std::to_string(countSize + keySize * wanted) + "; " + std::to_string(kept) + " keys kept";
+        why = "is " + std::to_string(bytes.size()) + " bytes long where its key count of " + std::to_string(count) +
+              " takes " + std::to_string(countSize + keySize * wanted) + "; keys read: " + std::to_string(kept);
     if (kept == 0)
         return 0;
     keys = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * kept));
