@@ -170,8 +170,19 @@ namespace
         {"symlink loop", "Too many levels of symbolic links"},
     };
 
-    // Damages file (whole before); false when this damage cannot be made here: root reads any file.
-    bool MakeDamage(const fs::path& file, const std::string& damage)
+    // Root reads every file: an unreadable one is read by an ordinary user instead, who is given the
+    // working copy. What leads the command line for that; nothing for every other case.
+    std::string AsUserWhoCannotRead(const std::string& damage, const fs::path& copy)
+    {
+        if (damage != "unreadable" || geteuid() != 0)
+            return "";
+        for (const fs::path& folder : {copy, copy / "Data"})
+            fs::permissions(folder, fs::perms::all);
+        return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+
+    // Damages file (whole before).
+    void MakeDamage(const fs::path& file, const std::string& damage)
     {
         std::string whole = ReadWholeFile(file.string());
         fs::remove(file);
@@ -184,15 +195,14 @@ namespace
         else if (damage == "truncated")
             std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 3);
         else if (damage == "fifo")
-            return mkfifo(file.c_str(), 0644) == 0;
+            ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
         else if (damage == "unreadable")
         {
             std::ofstream(file, std::ios::binary) << whole;
-            return chmod(file.c_str(), 0) == 0 && geteuid() != 0;
+            ASSERT_EQ(chmod(file.c_str(), 0), 0);
         }
         else if (damage == "symlink loop")
             fs::create_symlink(file.filename(), file);
-        return true;
     }
 
     // The lines of err that begin with prefix.
@@ -231,7 +241,6 @@ TEST(Program, BrokenAssetsEndTheRunWithAReport)
         {"skyboxlol.jpg", "Could not load texture \"Data/skyboxlol.jpg\"", "Could not load texture \"Data/skyboxlol.jpg\"",
          "is not an image that can be decoded (", "is empty"},
     };
-    int skipped = 0;
     for (const Asset& asset : assets)
     {
         for (const Damage& damage : damages)
@@ -239,12 +248,8 @@ TEST(Program, BrokenAssetsEndTheRunWithAReport)
             SCOPED_TRACE(std::string(asset.file) + " " + damage.name);
             WorkingCopy copy;
             copy.CopyData(true);
-            if (!MakeDamage(copy.Data() / asset.file, damage.name))
-            {
-                ++skipped;
-                continue;
-            }
-            ProgramRun run = RunProgram(demo, copy.Path(), 60);
+            MakeDamage(copy.Data() / asset.file, damage.name);
+            ProgramRun run = RunProgram(AsUserWhoCannotRead(damage.name, copy.Path()) + demo, copy.Path(), 60);
             EXPECT_EQ(run.exitCode, 1) << run.err;
             bool content = damage.readReason == nullptr;
             std::string report = content ? asset.contentFailure : asset.readFailure;
@@ -257,8 +262,6 @@ TEST(Program, BrokenAssetsEndTheRunWithAReport)
             EXPECT_EQ(LinesStartingWith(run.err, std::string("Data/") + asset.file + ":"), 1) << run.err;
         }
     }
-    if (skipped > 0)
-        std::printf("%d cases of an unreadable file skipped: root reads every file\n", skipped);
 }
 
 // A damaged music or track file lets the run go on, as designed (no music: the clock runs on; a
@@ -278,7 +281,6 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
         {"pell00r-wirlow.mp3", nullptr, "holds no MPEG audio that can be decoded", "No such file or directory"},
         {"_Flash.track", "is ", "is empty", nullptr},
     };
-    int skipped = 0;
     for (const Asset& asset : assets)
     {
         bool music = std::string(asset.file) == "pell00r-wirlow.mp3";
@@ -296,22 +298,19 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
                 reason = nullptr;
             WorkingCopy copy;
             copy.CopyData(true);
-            if (!MakeDamage(copy.Data() / asset.file, name))
-            {
-                ++skipped;
-                continue;
-            }
+            MakeDamage(copy.Data() / asset.file, name);
+            std::string user = AsUserWhoCannotRead(name, copy.Path());
             ProgramRun run;
             if (music)
             {
                 copy.WriteTrack("Part", 0, 1.0f);
-                run = RunProgram(demo, copy.Path(), 60);
+                run = RunProgram(user + demo, copy.Path(), 60);
                 EXPECT_EQ(run.exitCode, 1) << run.err;
                 EXPECT_TRUE(Contains(run.err, "Index out of bounds")) << "the run reached its first frame: " << run.err;
             }
             else
             {
-                run = RunProgram(capture + " --at 30 --out frames", copy.Path(), 60);
+                run = RunProgram(user + capture + " --at 30 --out frames", copy.Path(), 60);
                 EXPECT_EQ(run.exitCode, 0) << run.err;
             }
             std::string prefix = std::string("Data/") + asset.file + ": ";
@@ -326,8 +325,6 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
             }
         }
     }
-    if (skipped > 0)
-        std::printf("%d cases of an unreadable file skipped: root reads every file\n", skipped);
 }
 
 // A missing track reads as 0, in silence; a copy without any of the forty plays another demo, and
