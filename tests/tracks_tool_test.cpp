@@ -623,13 +623,17 @@ TEST_F(TracksTool, AWriteKilledAtAnyRenameIsFinishedOrUndoneByTheNextRun)
 }
 
 // A key far beyond the demo's end, which --check accepts, still plots at once: the grid is bounded
-// by the picture's width, not by the span.
+// by the picture's width, not by the span. A real process with a bounded wait, as is the FIFO.
 TEST_F(TracksTool, PlotOfAFarKeyIsBoundedByThePicture)
 {
     WriteText("far.tracks", "track \"EyeYaw\"\n    1:1 0 linear\n    2147483647 1 step\n"
                             "track \"Part\"\n    -2147483648 0 step\n");
     ASSERT_EQ(Run("--check far.tracks").exitCode, 0);
-    ProgramRun run = RunProgram("'" + tool + "' --plot far.tracks --out far.png --music absent.mp3", dir.string(), 60);
+    // The music a FIFO: refused at once, the plot drawn without its waveform.
+    ASSERT_EQ(mkfifo((dir / "fifo.mp3").c_str(), 0644), 0);
+    ProgramRun run = RunProgram("'" + tool + "' --plot far.tracks --out far.png --music fifo.mp3", dir.string(), 60);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("no waveform: cannot decode \"fifo.mp3\": is not a regular file"), std::string::npos)
+        << run.err;
     EXPECT_EQ(PngSize(ReadWholeFile((dir / "far.png").string())).first, 1600);
 }
