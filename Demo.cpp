@@ -1,8 +1,12 @@
 // Demo: start-up order, the per-frame timeline and the end of the run.
 #include "Demo.h"
 
-#include <SDL.h>
+#include <string>
 
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include "AssetFile.h"
 #include "Bloom.h"
 #include "DemoTracks.h"
 #include "GL.h"
@@ -22,6 +26,21 @@ namespace
             return -1;
         return static_cast<int>(part);
     }
+
+    // A missing track reads as 0 by design, one at a time and in silence; a copy without any of
+    // them plays another demo, which must not go unsaid. Any directory entry counts as there: a
+    // damaged one is named when its track is first read.
+    void SayWhenNoTrackFileIsThere()
+    {
+        for (const char* name : DemoTracks::all)
+        {
+            struct stat info;
+            if (lstat(("Data/_" + std::string(name) + ".track").c_str(), &info) == 0)
+                return;
+        }
+        AssetFile::Report("Data/", "none of the " + std::to_string(DemoTracks::trackCount) +
+                                       " track files (_Part.track and the rest) is there; every track reads as 0");
+    }
 }
 
 bool Demo::warmUpBeforeMusic = true;
@@ -31,6 +50,7 @@ Demo::Demo()
     Sync& sync = Sync::Instance();
     sync.audio = &audio;
     sync.rowRate = DemoTracks::rowsPerSecond;
+    SayWhenNoTrackFileIsThere();
 
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);

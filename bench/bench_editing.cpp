@@ -6,6 +6,8 @@
 
 #include "Editing.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -85,6 +87,29 @@ namespace
         });
     }
     BENCHMARK(BM_MoveKeysAcrossAndUndo)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+    // Ctrl+S and --set --out: the source and its 40 track files as one change, each flushed to the
+    // disk before the renames; against the track files alone, and the source alone.
+    void BM_Save(benchmark::State& state)
+    {
+        std::vector<Diagnostic> diagnostics;
+        Document document = Parse(Shipped(), diagnostics);
+        char folder[] = "/tmp/bench-editing-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+        {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        std::string source = std::string(folder) + "/show.tracks";
+        std::string tracks = std::string(folder) + "/Data";
+        std::string why;
+        for (auto _ : state)
+            if (!WriteSourceAndTracks(document, state.range(0) != 1 ? source : "", state.range(0) != 2 ? tracks : "",
+                                      why))
+                state.SkipWithError(why.c_str());
+        std::filesystem::remove_all(folder);
+    }
+    BENCHMARK(BM_Save)->ArgName("0both_1tracks_2source")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -63,6 +63,9 @@ namespace Choreography
         Severity severity;
         int line;
         std::string message;
+        // A warning that writing track files for the demo treats as an error: what it names would
+        // end the demo with an error (a "Part" value that selects no effect).
+        bool stopsTheDemo = false;
     };
 
     struct Document
@@ -94,8 +97,13 @@ namespace Choreography
     std::string Format(const std::string& fileName, const Diagnostic& diagnostic);
 
     // Warnings for what compiles but the demo would not play as written: a track name the demo
-    // never asks for (with the closest one it does), a key after the demo's end.
+    // never asks for (with the closest one it does), a key after the demo's end, a source with none
+    // of the demo's tracks, and a "Part" value the demo reaches that selects no effect (at the key
+    // that holds or leads to it; marked stopsTheDemo).
     std::vector<Diagnostic> CheckAgainstDemo(const Document& document);
+    // The diagnostics that writing track files for the demo refuses: errors, and warnings marked
+    // stopsTheDemo.
+    bool StopsTheDemo(const std::vector<Diagnostic>& diagnostics);
 
     // The bytes of a track file: little-endian int32 key count, then per key int32 row, float32
     // value and int8 interpolation, packed.
@@ -103,10 +111,22 @@ namespace Choreography
     // The keys as the player holds them, for putting a recompiled track into a running device
     // without a file; the same keys SyncTrack::Load reads from TrackFileBytes.
     std::vector<TrackKey> PlayerKeys(const Track& track);
-    // Writes every track to DIRECTORY/_NAME.track, creating the directory if missing. Each file is
-    // written beside its place first and all are renamed at the end, so a failure leaves the old
-    // files. False with a reason naming the path.
+    // Writes every track to DIRECTORY/_NAME.track, creating the directory if missing; all of them or
+    // none, as WriteSourceAndTracks. False with a reason naming the path.
     bool WriteTrackFiles(const Document& document, const std::string& directory, std::string& why);
+    // Writes the source to sourcePath (unless empty) and every track to DIRECTORY/_NAME.track (unless
+    // empty) as one change: each file is written and flushed beside its place first, and all are
+    // renamed only when all are written, so a failure leaves every old file, the source's too. A
+    // source that is read-only, or whose owner a new file could not keep, is refused; the source
+    // keeps its permissions and owner, and a link to it stays a link. A write stopped on its way (a
+    // kill, a crash) is finished, or its temporaries removed, by the next write into the same
+    // folders. False with a reason naming the path.
+    bool WriteSourceAndTracks(const Document& document, const std::string& sourcePath, const std::string& directory,
+                              std::string& why);
+    // Finishes, or clears away, what a WriteSourceAndTracks stopped on its way left beside
+    // sourcePath and in directory (either may be empty). Every write does this first; a reader
+    // calls it before reading the source, so that it reads the one last saved.
+    void FinishInterruptedWrite(const std::string& sourcePath, const std::string& directory);
 
     // The largest source read: far beyond a choreography, well short of exhausting memory.
     constexpr std::size_t maxSourceBytes = std::size_t(16) << 20;

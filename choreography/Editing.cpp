@@ -3,6 +3,7 @@
 // the text says; the history keeps, per step, only the span of lines that changed.
 #include "Editing.h"
 
+#include "FileSet.h"
 #include "Layout.h"
 
 #include <algorithm>
@@ -513,21 +514,6 @@ namespace
         std::vector<std::string> before;
         std::vector<std::string> after;
     };
-
-    bool WriteAll(int descriptor, const std::string& bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size())
-        {
-            ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += std::size_t(wrote);
-        }
-        return true;
-    }
 }
 
 std::unique_ptr<Operation> Choreography::SetKey(const std::string& track, std::int32_t row, float value, KeyType type)
@@ -592,46 +578,12 @@ std::unique_ptr<Operation> Choreography::ReplaceLines(const std::string& label, 
 
 bool Choreography::SaveSource(const Document& document, const std::string& path, std::string& why)
 {
-    return WriteFileAtomically(path, document.Text(), why);
+    return WriteSourceAndTracks(document, path, "", why);
 }
 
 bool Choreography::WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& why)
 {
-    // Through a link to the file it names, so that the link stays a link.
-    char resolved[PATH_MAX];
-    std::string target = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-    std::size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-
-    struct stat old;
-    mode_t mode;
-    if (stat(target.c_str(), &old) == 0)
-        mode = old.st_mode & 07777;
-    else
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-    {
-        why = "cannot write beside \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    bool written = WriteAll(descriptor, bytes) && fchmod(descriptor, mode) == 0 && fsync(descriptor) == 0;
-    int error = errno;
-    written = close(descriptor) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        error = written ? errno : error;
-        why = "cannot save \"" + path + "\": " + std::strerror(error);
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return FileSet::Write({FileSet::File{path, bytes, true}}, why);
 }
 
 Choreography::EditHistory::EditHistory(Choreography::Document document) : document(std::move(document)) {}
@@ -738,9 +690,11 @@ bool Choreography::EditHistory::StepsSinceSave(std::vector<Record>& steps) const
     return true;
 }
 
-bool Choreography::EditHistory::Save(const std::string& path, std::string& why)
+bool Choreography::EditHistory::Save(const std::string& path, std::string& why) { return Save(path, "", why); }
+
+bool Choreography::EditHistory::Save(const std::string& path, const std::string& trackFolder, std::string& why)
 {
-    if (!SaveSource(document, path, why))
+    if (!WriteSourceAndTracks(document, path, trackFolder, why))
         return false;
     savedSerial = CurrentSerial();
     return true;

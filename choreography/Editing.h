@@ -66,8 +66,8 @@ namespace Choreography
     // False with a reason naming the path.
     bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& why);
 
-    // Writes the source beside its place and renames it over the old file, so that a failed save
-    // leaves the old file whole. Keeps the old file's permissions. False with a reason naming the path.
+    // The source alone, through WriteSourceAndTracks: a failed save leaves the old file whole; a
+    // read-only source is refused; permissions and owner are kept. False with a reason naming the path.
     bool SaveSource(const Document& document, const std::string& path, std::string& why);
 
     class EditHistory
@@ -115,6 +115,9 @@ namespace Choreography
         // first; false when the document is not reached from there by steps alone (undo went
         // back past the save).
         bool StepsSinceSave(std::vector<Record>& steps) const;
+        // The source and its track files in trackFolder as one change (WriteSourceAndTracks): both
+        // or neither; the document counts as saved when it succeeds.
+        bool Save(const std::string& path, const std::string& trackFolder, std::string& why);
 
     private:
         // An applied operation, with the one span of lines it replaced: enough to go either way.

@@ -40,9 +40,7 @@ namespace
 
 CubeTexture::CubeTexture(const Zemb::String& path)
 {
-    int components = 0;
-    std::unique_ptr<stbi_uc, FreeImage> pixels(
-        stbi_load(path.CStr() != nullptr ? path.CStr() : "", &width, &height, &components, 4));
+    std::unique_ptr<stbi_uc, FreeImage> pixels(LoadImageFile(path.CStr() != nullptr ? path.CStr() : "", width, height));
     if (pixels == nullptr)
         ZEMB_THROW(Zemb::String("Could not load texture \"") + path + "\"");
 

@@ -1,5 +1,6 @@
 // File: reads a whole text file (a shader source) into a Zemb::String. Owns nothing
-// beyond the call; a file that cannot be opened throws Zemb::Exception naming the path.
+// beyond the call; a file that cannot be read (missing, unreadable, not a regular file, too
+// large) says why on stderr and throws Zemb::Exception naming the path.
 #pragma once
 
 #include "Zemb/String.h"

@@ -1,8 +1,11 @@
 // FmodAudio: the music player on our sound system; the channel carries the position.
 #include "FmodAudio.h"
 
+#include <string>
+
 #include "Zemb/Exception.h"
 
+#include "AssetFile.h"
 #include "MusicChannel.h"
 #include "SoundSystem.h"
 
@@ -17,7 +20,12 @@ FmodAudio::~FmodAudio() = default;
 
 void FmodAudio::PlayStream(const Zemb::String& fileName)
 {
-    sound = system->CreateStream(fileName.CStr());
+    // The run goes on without music, on its clock; a copy without its music must still say so.
+    const char* path = fileName.CStr() != nullptr ? fileName.CStr() : "";
+    std::string problem;
+    sound = system->CreateStream(path, problem);
+    if (sound == nullptr)
+        AssetFile::Report(path, problem + "; playing without music");
     channel = system->PlaySound(sound);
     playing = true;
 }

@@ -1,6 +1,7 @@
 // FmodAudio: the music player. Owns the sound system from construction to destruction,
 // and with it the music stream and its channel. Throws Zemb::Exception when the sound
-// libraries are not the versions it was built against; every other failure is silence.
+// libraries are not the versions it was built against; every other failure lets the run go on,
+// a music file that cannot be played with one line on stderr naming it and why.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     FmodAudio& operator=(const FmodAudio&) = delete;
 
     // Opens the file as a stream and starts it at once; without a device or a playable file the
-    // player stays without a channel (and the clock runs on its timer).
+    // player stays without a channel (and the clock runs on its timer). A file that cannot be
+    // played is named on stderr with the reason.
     void PlayStream(const Zemb::String& fileName);
     // The channel the music plays on, or null; the clock reads its position directly.
     MusicChannel* GetChannel() const { return channel; }

@@ -1,10 +1,13 @@
 // MusicStream: an MPEG audio file opened for decoding as it plays. Owns the mpg123
-// decoder handle (and through it the open file) from construction to destruction. A file
-// that is missing, unreadable or holds no MPEG audio leaves the stream closed; nothing throws.
+// decoder handle and the file's descriptor from construction to destruction. The file is opened
+// only when it is a regular file (RegularFile::Open), so a FIFO never stalls the start. A file
+// that is missing, unreadable, not a regular file or holds no MPEG audio leaves the stream
+// closed, with the reason kept for the caller's report; nothing throws.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct mpg123_handle_struct;
 
@@ -19,6 +22,9 @@ public:
 
     // False when the file could not be opened as MPEG audio; such a stream decodes nothing.
     bool IsOpen() const { return rate > 0; }
+    // Why the stream is closed ("No such file or directory", "is a directory", "holds no MPEG
+    // audio"); empty when it is open.
+    const std::string& Problem() const { return problem; }
     // The decoded format: signed 16-bit native-endian samples, `channels` interleaved, `rate` per second.
     int GetRate() const { return rate; }
     int GetChannels() const { return channels; }
@@ -29,7 +35,14 @@ public:
     bool Seek(uint64_t ms);
 
 private:
+    // Acquired before the handle and released after it: the decoder reads it to the end.
+    struct Descriptor
+    {
+        int fd = -1;
+        ~Descriptor();
+    } file;
     mpg123_handle_struct* handle;
+    std::string problem;
     int rate;
     int channels;
 };

@@ -2,6 +2,7 @@
 // deleted before the throw: the demo ends on it, but the studio relinks again and again.
 #include "Program.h"
 
+#include "AssetFile.h"
 #include "AssetRegistry.h"
 #include "GLContext.h"
 #include "Shader.h"
@@ -39,6 +40,8 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
 
     GLchar log[4096] = {};
     glGetProgramInfoLog(id, sizeof(log), nullptr, log);
+    // The driver's log names no file: the line on stderr names both.
+    AssetFile::Report((PathText(*vertexShader) + " and " + PathText(*fragmentShader)).c_str(), "do not link");
     glDeleteProgram(id);
     id = 0;
     ZEMB_THROW(Zemb::String("Program link failed:\n") + log);

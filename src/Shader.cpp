@@ -2,6 +2,9 @@
 // left to the end of the program, as the failure ends the program anyway.
 #include "Shader.h"
 
+#include <string>
+
+#include "AssetFile.h"
 #include "File.h"
 #include "GLContext.h"
 #include "Zemb/Exception.h"
@@ -25,6 +28,10 @@ Shader::Shader(const Zemb::String& path, GLenum type) : id(0), type(type), path(
 
     GLchar log[4096] = {};
     glGetShaderInfoLog(id, sizeof(log), nullptr, log);
+    // The driver's log names no file: the line on stderr does, with the log's first line.
+    std::string first(log);
+    first = first.substr(0, first.find('\n'));
+    AssetFile::Report(path.CStr() != nullptr ? path.CStr() : "", "does not compile" + (first.empty() ? std::string() : ": " + first));
     ZEMB_THROW(Zemb::String("Shader compile failed:\n") + log);
 }
 

@@ -68,13 +68,15 @@ SoundSystem::~SoundSystem()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-MusicStream* SoundSystem::CreateStream(const char* path)
+MusicStream* SoundSystem::CreateStream(const char* path, std::string& problem)
 {
-    if (path == nullptr)
-        return nullptr;
-    std::unique_ptr<MusicStream> stream(new MusicStream(path));
+    problem.clear();
+    std::unique_ptr<MusicStream> stream(new MusicStream(path != nullptr ? path : ""));
     if (!stream->IsOpen())
+    {
+        problem = stream->Problem();
         return nullptr;
+    }
     streams.push_back(std::move(stream));
     return streams.back().get();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -39,8 +40,9 @@ public:
     // Where GetVersion asks; tests put a stand-in here to play a library of another version.
     static uint64_t (*versionSource)();
 
-    // A stream on the file, kept until the system goes; null when it holds no playable MPEG audio.
-    MusicStream* CreateStream(const char* path);
+    // A stream on the file, kept until the system goes; null when it holds no playable MPEG audio,
+    // with problem saying why (see MusicStream::Problem).
+    MusicStream* CreateStream(const char* path, std::string& problem);
     // Starts sound from its beginning on the system's one channel, replacing what played there;
     // null when there is no sound. When no real device opens, the sound plays on SDL's silent
     // driver instead (one line on stderr says so), which keeps real time.

@@ -7,12 +7,16 @@
 #include "SyncDevice.h"
 #include "Zemb/Exception.h"
 
+#include "AssetFile.h"
 #include "FmodAudio.h"
 #include "MusicChannel.h"
 
 namespace
 {
     uint32_t SdlTicks() { return SDL_GetTicks(); }
+
+    // A track file that is there but damaged plays another demo than the one made: say which.
+    void ReportTrackFile(const char* path, const char* problem) { AssetFile::Report(path, problem); }
 
     Sync* instance = nullptr;
 }
@@ -25,6 +29,7 @@ Sync::Sync() : audio(nullptr), start(ticks()), device(createDevice("Data/")), ro
 {
     if (device == nullptr)
         ZEMB_THROW("Could not initialize sync");
+    device->report = &ReportTrackFile;
 }
 
 Sync& Sync::Instance()

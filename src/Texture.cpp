@@ -1,21 +1,44 @@
 // Texture: uploads a decoded image or allocates empty storage, with linear filtering and
 // no mipmaps, and leaves GL_TEXTURE_2D unbound. The decoded pixels go back to the decoder
-// right after the upload. This file also holds the image decoder's implementation.
+// right after the upload. This file also holds the image decoder's implementation and the one
+// way image files reach it (LoadImageFile).
 #define STB_IMAGE_IMPLEMENTATION
 #include "StbImage.h"
 
 #include "Texture.h"
 
+#include <climits>
+#include <string>
+
+#include "AssetFile.h"
 #include "AssetRegistry.h"
 #include "GLContext.h"
 #include "Zemb/Exception.h"
+
+stbi_uc* LoadImageFile(const char* path, int& width, int& height)
+{
+    std::string bytes;
+    if (!AssetFile::Read(path, bytes))
+        return nullptr;
+    if (bytes.empty())
+    {
+        AssetFile::Report(path, "is empty");
+        return nullptr;
+    }
+    static_assert(AssetFile::maxBytes <= INT_MAX, "the decoder takes an int length");
+    int components = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), &width, &height, &components, 4);
+    if (pixels == nullptr)
+        AssetFile::Report(path, std::string("is not an image that can be decoded (") + stbi_failure_reason() + ")");
+    return pixels;
+}
 
 Texture::Texture() : id(0), width(0), height(0) {}
 
 Texture::Texture(const Zemb::String& path) : id(0), width(0), height(0)
 {
-    int components = 0;
-    stbi_uc* pixels = stbi_load(path.CStr() != nullptr ? path.CStr() : "", &width, &height, &components, 4);
+    stbi_uc* pixels = LoadImageFile(path.CStr() != nullptr ? path.CStr() : "", width, height);
     if (pixels == nullptr)
         ZEMB_THROW(Zemb::String("Could not load texture \"") + path + "\"");
 

@@ -48,6 +48,8 @@ EditSession::EditSession(std::string sourcePath, std::string trackFolder, SyncDe
     : sourcePath(std::move(sourcePath)), trackFolder(std::move(trackFolder)), device(device), endRow(endRow),
       revision(0), journal(this->sourcePath), journalPending(false), journaledRevision(0)
 {
+    // A save that a kill interrupted is finished (or undone) before anything is read.
+    Choreography::FinishInterruptedWrite(this->sourcePath, this->trackFolder);
     std::string text;
     Choreography::Document document;
     ReadDisk(text, document);
@@ -196,15 +198,19 @@ bool EditSession::Overwrite(std::string& why)
 
 bool EditSession::Write(std::string& why)
 {
-    if (!history->Save(sourcePath, why))
+    if (StopsTheDemo(why))
+        return false;
+    // Remembered before writing: the watcher may report a file as soon as it is renamed.
+    for (const Choreography::Track& track : Document().tracks)
+        writtenTracks[TrackPath(track.name)] = Choreography::TrackFileBytes(track);
+    // The source and its track files change together or not at all.
+    if (!history->Save(sourcePath, trackFolder, why))
         return false;
     savedText = Document().Text();
     problems.clear(); // the file on disk is the studio's good document now
-    if (!CompileTracks(why))
-    {
-        why = "the source is saved, but its track files are not: " + why;
-        return false;
-    }
+    for (const Choreography::Track& track : Document().tracks)
+        knownTracks[TrackPath(track.name)].push_back(writtenTracks[TrackPath(track.name)]);
+    FindStaleTracks();
     // Nothing is unsaved now: the journal has nothing left to keep.
     std::string ignored;
     if (!journalPending && journal.Remove(ignored))
@@ -212,8 +218,22 @@ bool EditSession::Write(std::string& why)
     return true;
 }
 
+bool EditSession::StopsTheDemo(std::string& why) const
+{
+    // Track files with such a value would end the demo mid-show: nothing is written until it is mended.
+    for (const Choreography::Diagnostic& diagnostic : Document().diagnostics)
+        if (diagnostic.stopsTheDemo)
+        {
+            why = sourcePath + ":" + std::to_string(diagnostic.line) + ": " + diagnostic.message;
+            return true;
+        }
+    return false;
+}
+
 bool EditSession::CompileTracks(std::string& why)
 {
+    if (StopsTheDemo(why))
+        return false;
     // Remembered before writing: the watcher may report a file as soon as it is renamed.
     for (const Choreography::Track& track : Document().tracks)
         writtenTracks[TrackPath(track.name)] = Choreography::TrackFileBytes(track);

@@ -114,6 +114,8 @@ private:
     // Files on disk that differ from what the studio last read or wrote; empty when safe to write.
     std::vector<std::string> FindConflicts();
     bool Write(std::string& why);
+    // True, saying where, when the document's track files would end the demo mid-show.
+    bool StopsTheDemo(std::string& why) const;
     // Compiles the document's tracks, remembering what was written.
     bool CompileTracks(std::string& why);
     void FindStaleTracks();

@@ -502,6 +502,9 @@ void Studio::ShowSourceProblems()
     for (Problem& warning : edits->Warnings())
         shown.push_back(std::move(warning));
     model->problems.Set(edits->SourcePath(), std::move(shown));
+    // A failed save says nothing more once there is nothing left to save.
+    if (!edits->Modified() && edits->StaleTrackFiles().empty())
+        model->problems.Clear("save");
 }
 
 void Studio::TakeAnswer()

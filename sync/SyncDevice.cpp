@@ -53,7 +53,7 @@ SyncDevice* SyncDevice::Create(const char* base)
     char* copy = CopyText(base);
     if (copy == nullptr)
         return nullptr;
-    SyncDevice* device = new (std::nothrow) SyncDevice{copy, nullptr, 0};
+    SyncDevice* device = new (std::nothrow) SyncDevice{copy, nullptr, 0, nullptr};
     if (device == nullptr)
         std::free(copy);
     return device;
@@ -107,8 +107,11 @@ SyncTrack* SyncDevice::GetTrack(const char* name)
 
     // A path too long for the buffer is a missing file: the track stays without keys.
     const char* path = ComposePath(base, name);
+    std::string problem;
     if (path != nullptr)
-        track->Load(path);
+        track->Load(path, report != nullptr ? &problem : nullptr);
+    if (!problem.empty())
+        report(path, problem.c_str());
     return track;
 }
 

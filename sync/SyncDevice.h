@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The largest track file a track reads: about 1.9 million keys, far beyond any choreography.
 constexpr std::size_t maxTrackFileBytes = std::size_t(16) << 20;
@@ -34,8 +35,11 @@ struct SyncTrack
 
     // Reads the track file at path into this track: 0 when the file was read, 1 when it could not be:
     // missing, unreadable, not a regular file or above maxTrackFileBytes (the track is then left
-    // untouched). A damaged file keeps only the keys read completely.
-    int Load(const char* path);
+    // untouched). A damaged file keeps only the keys read completely. When problem is given it says
+    // why the file was not taken whole as the tools write it (unreadable, not a regular file, too
+    // large, a size that does not match its count, rows out of order), and stays empty for a file
+    // read whole and for a missing one, which by design is a track at 0.
+    int Load(const char* path, std::string* problem = nullptr);
     // Index of the last key whose row is at or before row; -1 before the first key or without keys.
     int FindKey(int row) const;
     // The track's value at a fractional row; 0 for a track without keys.
@@ -55,6 +59,9 @@ struct SyncDevice
     char* base;  // owned prefix of every track file path
     SyncTrack** tracks;  // owned, in order of first request; null while empty
     std::int32_t trackCount;
+    // Told of every track file that exists but was not taken whole, with Load's problem; null (the
+    // default) keeps the device silent. The demo's clock sets it to a line on stderr.
+    void (*report)(const char* path, const char* problem);
 
     // A new device with a private copy of base, or null without memory (or without a base).
     static SyncDevice* Create(const char* base);

@@ -4,6 +4,7 @@
 // above maxTrackFileBytes) leaves the track as it was.
 #include "SyncDevice.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,34 +36,56 @@ namespace
     }
 }
 
-int SyncTrack::Load(const char* path)
+int SyncTrack::Load(const char* path, std::string* problem)
 {
+    std::string ignored;
+    std::string& why = problem != nullptr ? *problem : ignored;
+    why.clear();
     if (path == nullptr)
         return 1;
     // The whole file at once, bounded: a directory, a FIFO or a device reads like a missing file.
     std::string bytes;
-    if (!RegularFile::Read(path, maxTrackFileBytes, bytes).Ok())
+    RegularFile::Result read = RegularFile::Read(path, maxTrackFileBytes, bytes);
+    if (!read.Ok())
+    {
+        // Only a file that is not there at all is the designed silence of a track at 0.
+        bool missing = read.status == RegularFile::Status::cannotOpen && (read.error == ENOENT || read.error == ENOTDIR);
+        if (!missing)
+            why = read.Reason(maxTrackFileBytes);
         return 1;
+    }
 
     std::free(keys);
     keys = nullptr;
     keyCount = 0;
 
     if (bytes.size() < countSize)
+    {
+        why = bytes.empty() ? "is empty" : "is shorter than its key count";
         return 0;
+    }
     const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::int32_t count = Int32At(data);
     // Only the keys the file holds completely: a count beyond them reserves nothing.
     std::size_t complete = (bytes.size() - countSize) / keySize;
     std::size_t wanted = count > 0 ? std::size_t(count) : 0;
     std::size_t kept = wanted < complete ? wanted : complete;
+    if (count < 0)
+        why = "has a negative key count";
+    else if (bytes.size() != countSize + keySize * wanted)
+        why = "is " + std::to_string(bytes.size()) + " bytes long where its key count of " + std::to_string(count) +
+              " takes " + std::to_string(countSize + keySize * wanted) + "; keys read: " + std::to_string(kept);
     if (kept == 0)
         return 0;
     keys = static_cast<TrackKey*>(std::malloc(sizeof(TrackKey) * kept));
     if (keys == nullptr)
         return 0;
     for (std::size_t k = 0; k < kept; ++k)
+    {
         keys[k] = KeyAt(data + countSize + keySize * k);
+        if (why.empty() && k > 0 && keys[k].row <= keys[k - 1].row)
+            why = "has its rows out of order at key " + std::to_string(k);
+    }
     keyCount = std::int32_t(kept);
     return 0;
 }

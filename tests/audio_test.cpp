@@ -392,14 +392,27 @@ TEST(AudioSilentTest, MusicThatCannotPlayLeavesNoChannel)
     ScratchFolder dir{"kelvo-audio"};
     std::ofstream(dir / "empty.mp3").close();
     std::ofstream(dir / "text.mp3") << "This is a list of things to do, not a piece of music.\n";
-    const std::string cases[] = {(dir / "missing.mp3").string(), (dir / "empty.mp3").string(),
-                                 (dir / "text.mp3").string(), dir.Path().string(), "/dev/zero"};
-    for (const std::string& path : cases)
+    struct Case
     {
+        std::string path;
+        const char* reason; // what the one line on stderr says after the path
+    };
+    const Case cases[] = {
+        {(dir / "missing.mp3").string(), "No such file or directory"},
+        {(dir / "empty.mp3").string(), "holds no MPEG audio that can be decoded"},
+        {(dir / "text.mp3").string(), "holds no MPEG audio that can be decoded"},
+        {dir.Path().string(), "is a directory"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string& path = c.path;
         SCOPED_TRACE(path);
         FmodAudio audio;
         EXPECT_FALSE(audio.IsPlaying());
+        testing::internal::CaptureStderr();
         audio.PlayStream(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": " + c.reason + "; playing without music\n");
         EXPECT_FALSE(audio.HasChannel());
         EXPECT_EQ(audio.GetChannel(), nullptr);
         EXPECT_TRUE(audio.IsPlaying());

@@ -282,3 +282,23 @@ TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: kelvorandum-capture"), std::string::npos);
 }
+
+// A capture stopped by a signal, a closed terminal's SIGHUP as much as SIGTERM or Ctrl+C, stops
+// cleanly: exit code 130, "interrupted", and no .partial left. A real process, signalled once its
+// video is being written; every wait is bounded.
+TEST_F(CaptureTest, SignalsStopACaptureWithoutLeavingAPartialFile)
+{
+    for (const char* signal : {"HUP", "TERM", "INT"})
+    {
+        SCOPED_TRACE(signal);
+        fs::path video = folder / (std::string(signal) + ".mp4");
+        std::string partial = video.string() + ".partial";
+        std::string script = capture + " --fps 10 --from 0 --to 60 --preset ultrafast --out \"" + video.string() +
+                             "\" & pid=$!; i=0; while [ ! -s \"" + partial + "\" ] && [ $i -lt 600 ]; do sleep 0.1; " +
+                             "i=$((i+1)); done; kill -" + signal + " $pid; wait $pid";
+        ProgramRun run = RunProgram("sh -c '" + script + "'", sourceDir, 120);
+        EXPECT_EQ(run.exitCode, 130) << run.err;
+        EXPECT_NE(run.err.find("kelvorandum-capture: interrupted"), std::string::npos) << run.err;
+        EXPECT_EQ(FilesIn(folder), 0u) << "neither the video nor its .partial";
+    }
+}

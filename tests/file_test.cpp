@@ -1,5 +1,5 @@
 // File::ReadText on real files in a temporary directory: the text as written, the
-// NUL-terminated cut, and the message for a file that cannot be opened.
+// NUL-terminated cut, and the message for a file that cannot be opened or is not a regular file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,12 +80,34 @@ TEST_F(FileTest, MissingFileThrowsWithThePathInQuotes)
     }
 }
 
-// Opening succeeds on these, reading does not give a text: what was read (nothing) comes
-// back, never an escaping library exception or an endless read.
-TEST_F(FileTest, UnreadableAfterOpeningReturnsWhatWasRead)
+// What is not a regular file is refused before anything is read, with the file and the reason on
+// stderr and the same message as a missing file: a directory gives no text, /dev/zero no endless
+// read, and a FIFO without a writer no wait for one.
+TEST_F(FileTest, WhatIsNotARegularFileIsRefusedAtOnce)
 {
     std::string folder = directory + "/Blit.frag";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    EXPECT_STREQ(File::ReadText(folder.c_str()).CStr(), "");
-    EXPECT_STREQ(File::ReadText("/dev/zero").CStr(), "");
+    std::string fifo = directory + "/Mix.frag";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    struct Case
+    {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {{folder, "is a directory"}, {"/dev/zero", "is not a regular file"}, {fifo, "is not a regular file"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        try
+        {
+            File::ReadText(c.path.c_str());
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Zemb::Exception& e)
+        {
+            EXPECT_STREQ(e.GetMessage().CStr(), ("Could not open input file: \"" + c.path + "\"").c_str());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.path + ": " + c.reason + "\n");
+    }
 }

@@ -1,4 +1,4 @@
-// Tests of RegularFile::Read: what is read, what is refused and why, and that nothing is read past
+// Tests of RegularFile::Read and Open: what is read, what is refused and why, and that nothing is read past
 // the limit or waited for. Fixtures in a fresh temporary folder; a FIFO without a writer is the
 // case that would hang a reader that opens before it looks.
 #include "RegularFile.h"
@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -49,6 +51,21 @@ TEST(RegularFile, ReadsAndRefusesByWhatThePathIs)
         EXPECT_EQ(result.Ok(), c.status == Status::read) << c.what;
         EXPECT_EQ(bytes, c.bytes) << c.what;
         EXPECT_EQ(result.Reason(c.limit), c.reason) << c.what;
+
+        // Open, for a reader that streams, refuses the same (by the size the file claims) and
+        // hands over a descriptor that reads as usual.
+        RegularFile::Result opened;
+        int descriptor = RegularFile::Open(c.path.c_str(), c.limit, opened);
+        Status expected = std::string(c.what) == "size that lies" ? Status::read : c.status;
+        EXPECT_EQ(opened.status, expected) << c.what;
+        EXPECT_EQ(descriptor >= 0, expected == Status::read) << c.what;
+        if (descriptor >= 0)
+        {
+            EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_NONBLOCK, 0) << c.what;
+            char first = 0;
+            EXPECT_EQ(read(descriptor, &first, 1), c.bytes.empty() && expected == c.status ? 0 : 1) << c.what;
+            close(descriptor);
+        }
     }
     // A file that is too large for the limit but whole under a larger one.
     std::string status;

@@ -568,9 +568,27 @@ namespace
         EXPECT_EQ(shown[0].line, static_cast<int>(Lines(original).size()));
         EXPECT_NE(shown[0].Text().find(":" + std::to_string(shown[0].line) + ": warning: "), std::string::npos);
         EXPECT_NE(shown[0].message.find("\"EyeYaw\""), std::string::npos) << shown[0].message;
+
+        // A "Part" that selects no effect would end the demo: shown, and never compiled.
+        std::string stopping = original;
+        stopping.insert(stopping.find("    1:1              0  step\n", stopping.find("track \"Part\"")) + 29,
+                        "    17:1             1  step\n");
+        WriteText(source, stopping);
+        Settle();
+        const std::string partFile = ReadText("Data/_Part.track");
+        EXPECT_EQ(partFile, ReadText(KELVO_SOURCE_DIR "/Data/_Part.track")) << "not compiled on reload";
+        bool shownAtItsLine = false;
+        for (const Problem& problem : studio->Model().problems.All())
+            shownAtItsLine = shownAtItsLine || (problem.warning && problem.file == source && problem.line == 51);
+        EXPECT_TRUE(shownAtItsLine);
+        Press(SDLK_s, KMOD_LCTRL);
+        EXPECT_NE(studio->Model().status.find(source + ":51: "), std::string::npos) << studio->Model().status;
+        EXPECT_EQ(ReadText("Data/_Part.track"), partFile);
+
         WriteText(source, original);
         Settle();
-        EXPECT_TRUE(studio->Model().problems.Empty());
+        for (const Problem& problem : studio->Model().problems.All())
+            ADD_FAILURE() << "left: " << problem.Text();
     }
 
     TEST_F(EditingStudio, MarkersJumpAndAreAddedByName)

@@ -275,7 +275,10 @@ TEST_F(SyncTrackFile, DamagedFilesKeepOnlyCompleteKeys)
     {
         fs::path path = Write("cut" + std::to_string(length), Bytes(whole.begin(), whole.begin() + long(length)));
         LoadedTrack loaded;
-        ASSERT_EQ(loaded.track.Load(path.c_str()), 0) << length;
+        std::string problem;
+        ASSERT_EQ(loaded.track.Load(path.c_str(), &problem), 0) << length;
+        // Every cut is named as such: an empty file, a short count, or a size its count does not give.
+        EXPECT_EQ(problem.empty(), length == whole.size()) << length << ": " << problem;
         int complete = length < 4 ? 0 : int(length - 4) / 9;
         ASSERT_EQ(loaded.track.keyCount, complete) << length;
         EXPECT_EQ(loaded.track.keys == nullptr, complete == 0) << length;
@@ -292,20 +295,32 @@ TEST_F(SyncTrackFile, DamagedFilesKeepOnlyCompleteKeys)
         const char* what;
         Bytes bytes;
         int expectedKeys;
+        const char* problem; // what Load says of the file
     } cases[] = {
-        {"count zero, keys follow", TrackFile({{0, 1.0f, linear}}, 0), 0},
-        {"count -1, keys follow", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, -1 & 0xFFFFFFFF), 0},
-        {"most negative count", TrackFile({{0, 1.0f, linear}}, 0x80000000), 0},
-        {"count beyond two keys", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, 5), 2},
-        {"count below the keys present", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, 1), 1},
-        {"largest count, six bytes", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00}, 0},
-        {"largest count, one key", TrackFile({{4, 9.0f, step}}, 0x7FFFFFFF), 1},
+        {"count zero, keys follow", TrackFile({{0, 1.0f, linear}}, 0), 0,
+         "is 13 bytes long where its key count of 0 takes 4; keys read: 0"},
+        {"count -1, keys follow", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, -1 & 0xFFFFFFFF), 0,
+         "has a negative key count"},
+        {"most negative count", TrackFile({{0, 1.0f, linear}}, 0x80000000), 0, "has a negative key count"},
+        {"count beyond two keys", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, 5), 2,
+         "is 22 bytes long where its key count of 5 takes 49; keys read: 2"},
+        {"count below the keys present", TrackFile({{0, 1.0f, linear}, {8, 2.0f, step}}, 1), 1,
+         "is 22 bytes long where its key count of 1 takes 13; keys read: 1"},
+        {"largest count, six bytes", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00}, 0,
+         "is 6 bytes long where its key count of 2147483647 takes 19327352827; keys read: 0"},
+        {"largest count, one key", TrackFile({{4, 9.0f, step}}, 0x7FFFFFFF), 1,
+         "is 13 bytes long where its key count of 2147483647 takes 19327352827; keys read: 1"},
+        {"rows out of order", TrackFile({{8, 1.0f, step}, {0, 2.0f, step}}), 2, "has its rows out of order at key 1"},
+        {"empty", Bytes{}, 0, "is empty"},
+        {"shorter than a count", Bytes{0x01, 0x00}, 0, "is shorter than its key count"},
     };
     for (const Case& c : cases)
     {
         std::size_t before = HeapInUse();
         LoadedTrack loaded;
-        ASSERT_EQ(loaded.track.Load(Write("case", c.bytes).c_str()), 0) << c.what;
+        std::string problem;
+        ASSERT_EQ(loaded.track.Load(Write("case", c.bytes).c_str(), &problem), 0) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
         EXPECT_EQ(loaded.track.keyCount, c.expectedKeys) << c.what;
         // A count the file cannot hold must not reserve room for it.
         EXPECT_LT(HeapInUse() - before, std::size_t(1) << 20) << c.what;
@@ -322,14 +337,31 @@ TEST_F(SyncTrackFile, WhatIsNotATrackFileLeavesTheTrackUntouched)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::path huge = Write("_Huge.track", TrackFile({{0, 1.0f, step}}));
     fs::resize_file(huge, maxTrackFileBytes + 1);
-    const fs::path paths[] = {dir.Path(), fifo, "/dev/zero", huge};
-    for (const fs::path& path : paths)
+    fs::create_symlink("_Loop.track", dir.Path() / "_Loop.track");
+    struct Case
     {
+        fs::path path;
+        std::string problem; // what Load says; nothing for a missing file, a track at 0 by design
+    };
+    const Case cases[] = {
+        {dir.Path(), "is a directory"},
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {huge, "is larger than " + std::to_string(maxTrackFileBytes) + " bytes"},
+        {dir.Path() / "_Loop.track", "Too many levels of symbolic links"},
+        {dir.Path() / "_Absent.track", ""},
+        {dir.Path() / "_Absent" / "_Below.track", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const fs::path& path = c.path;
         TrackKey kept[] = {Key(3, 7.0f, linear)};
         SyncTrack track{};
         track.keys = kept;
         track.keyCount = 1;
-        EXPECT_EQ(track.Load(path.c_str()), 1) << path;
+        std::string problem = "not set";
+        EXPECT_EQ(track.Load(path.c_str(), &problem), 1) << path;
+        EXPECT_EQ(problem, c.problem) << path;
         EXPECT_EQ(track.keys, kept) << path;
         EXPECT_EQ(track.keyCount, 1) << path;
     }
@@ -395,6 +427,34 @@ TEST_F(SyncDeviceTest, LoadsEachTrackFromItsOwnFileInOrderOfRequest)
     EXPECT_STREQ(rotation->name, "Rotation Time");
     EXPECT_EQ(device->GetTrack("Part"), part);
     EXPECT_EQ(device->trackCount, 3);
+}
+
+namespace
+{
+    std::vector<std::string> reports;
+    void Remember(const char* path, const char* problem) { reports.push_back(std::string(path) + ": " + problem); }
+}
+
+// A damaged track file is told to the device's listener once, on its first request; a missing one,
+// a track at 0 by design, and a whole one are not; without a listener nothing is told.
+TEST_F(SyncDeviceTest, DamagedTrackFilesAreToldOnce)
+{
+    WriteTrack("Whole", 1.0f);
+    WriteFile(dir.Path() / "_Empty.track", Bytes{});
+    fs::create_directory(dir.Path() / "_Folder.track");
+    reports.clear();
+    device->report = &Remember;
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"Whole", "Empty", "Folder", "Absent"})
+            device->GetTrack(name);
+    EXPECT_EQ(reports, (std::vector<std::string>{base + "_Empty.track: is empty", base + "_Folder.track: is a directory"}));
+
+    SyncDevice* quiet = SyncDevice::Create(base.c_str());
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->report, nullptr);
+    quiet->GetTrack("Empty");
+    SyncDevice::Destroy(quiet);
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 // Files are read on the first request only: later changes on disk are never seen.

@@ -441,3 +441,199 @@ TEST_F(TracksTool, PlotDrawsTheChosenTracksAsAPng)
         EXPECT_FALSE(fs::exists(dir / "missing")) << c.arguments;
     }
 }
+
+// The demo truncates "Part" into its list of one effect: a value it reaches that selects none stops
+// it with an error. That is a warning at the key's line for --check and an error that writes
+// nothing for --out; a curve is followed between keys and up to the end, not beyond.
+TEST_F(TracksTool, PartValuesThatSelectNoEffect)
+{
+    struct Case
+    {
+        const char* keys;
+        int line; // the line named, 0 for none
+    } cases[] = {
+        {"    1:1   0     step\n    17:1  1     step\n", 3},
+        {"    1:1   -1    step\n", 2},
+        {"    1:1   0     linear\n    17:1  2     step\n", 3},    // moves toward 2: past 1 before bar 17
+        {"    1:1   0     linear\n    40:1  5     step\n", 3},    // after the end, but reached on the way
+        {"    1:1   0.99  smooth\n    17:1  -0.5  step\n", 0},
+        {"    1:1   0     step\n    40:1  5     step\n", 0},      // held at 0 to the end
+        {"    -8    3     step\n    1:1   0     step\n", 0},      // before the start
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        WriteText("part.tracks", std::string("track \"Part\"\n") + c.keys);
+        fs::remove_all(dir / "out");
+        ProgramRun check = Run("--check part.tracks");
+        ProgramRun out = Run("--out out part.tracks");
+        EXPECT_EQ(check.exitCode, 0) << check.err;
+        std::string at = "part.tracks:" + std::to_string(c.line) + ": ";
+        if (c.line == 0)
+        {
+            EXPECT_EQ(check.err.find("selects no effect"), std::string::npos) << check.err;
+            EXPECT_EQ(out.exitCode, 0) << out.err;
+            continue;
+        }
+        EXPECT_NE(check.err.find(at + "warning: \"Part\" "), std::string::npos) << check.err;
+        EXPECT_NE(check.err.find("selects no effect"), std::string::npos) << check.err;
+        EXPECT_EQ(out.exitCode, 2) << out.err;
+        EXPECT_NE(out.err.find(at + "error: \"Part\" "), std::string::npos) << out.err;
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+
+    // The same made by an edit: with --out refused whole, the source untouched; without, a warning.
+    WriteText("show.tracks", std::string(choreography) + "track \"Part\"\n    1:1 0 step\n");
+    fs::remove_all(dir / "out");
+    ProgramRun refused = Run("--set show.tracks Part 17:1 1 step --out out");
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("show.tracks:18: error: \"Part\" 1 at row 512 (17:1) selects no effect"),
+              std::string::npos) << refused.err;
+    EXPECT_EQ(ReadWholeFile((dir / "show.tracks").string()), std::string(choreography) + "track \"Part\"\n    1:1 0 step\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    ProgramRun warned = Run("--set show.tracks Part 17:1 1 step");
+    EXPECT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_NE(warned.err.find("show.tracks:18: warning: \"Part\" 1"), std::string::npos) << warned.err;
+}
+
+TEST_F(TracksTool, ASourceWithoutTheDemosTracksIsAWarning)
+{
+    for (const char* text : {"", "# only a comment\n", "track \"Example\"\n    1:1 0 step\n"})
+    {
+        WriteText("none.tracks", text);
+        ProgramRun run = Run("--out out none.tracks");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find("none.tracks:1: warning: none of the demo's 40 tracks is here"), std::string::npos)
+            << text << "\n" << run.err;
+    }
+}
+
+// --set and --delete refuse a read-only source, as editors do, and keep the owner of one they change.
+TEST_F(TracksTool, ReadOnlySourcesAreRefusedAndOwnersKept)
+{
+    WriteText("show.tracks", choreography);
+    const std::string source = (dir / "show.tracks").string();
+    ASSERT_EQ(chmod(source.c_str(), 0444), 0);
+    for (const char* edit : {"--set show.tracks Example 1:3 5 step", "--delete show.tracks Example 1:2"})
+    {
+        ProgramRun run = Run(edit);
+        EXPECT_EQ(run.exitCode, 1) << edit;
+        EXPECT_NE(run.err.find("cannot save \"show.tracks\": it is read-only"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadWholeFile(source), choreography);
+        struct stat info;
+        ASSERT_EQ(stat(source.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0444u);
+    }
+    ASSERT_EQ(chmod(source.c_str(), 0640), 0);
+    if (geteuid() != 0)
+        return; // only root can give the file to someone else
+    ASSERT_EQ(chown(source.c_str(), 4321, 8765), 0);
+    ProgramRun run = Run("--set show.tracks Example 1:3 5 step --out out");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    struct stat info;
+    ASSERT_EQ(stat(source.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 8765u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+namespace
+{
+    // What a folder holds besides its files: temporaries and journals of a write.
+    std::set<std::string> Hidden(const fs::path& folder)
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string()[0] == '.' || entry.path().extension() == ".tmp")
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+}
+
+// The source and its track files change together or not at all: a track file that cannot be
+// replaced, or an output that cannot be written, leaves every old file, the source too.
+TEST_F(TracksTool, SourceAndTrackFilesChangeTogetherOrNotAtAll)
+{
+    WriteText("show.tracks", choreography);
+    ASSERT_EQ(Run("--out out show.tracks").exitCode, 0);
+    const std::string oldRotation = ReadWholeFile((dir / "out" / "_Rotation Time.track").string());
+    fs::remove(dir / "out" / "_Example.track");
+    fs::create_directory(dir / "out" / "_Example.track");
+    WriteText("file", "not a folder");
+    struct Case
+    {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"--set show.tracks 'Rotation Time' 1:1 9 step --out out", "cannot replace \"out/_Example.track\""},
+        {"--set show.tracks 'Rotation Time' 1:1 9 step --out file", "cannot write \"file/_"},
+        {"--set show.tracks 'Rotation Time' 1:1 9 step --out file/below", "\"file/below\""},
+    };
+    for (const Case& c : cases)
+    {
+        ProgramRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(ReadWholeFile((dir / "show.tracks").string()), choreography) << c.arguments;
+        EXPECT_EQ(ReadWholeFile((dir / "out" / "_Rotation Time.track").string()), oldRotation) << c.arguments;
+        EXPECT_EQ(Hidden(dir), std::set<std::string>{}) << c.arguments;
+        EXPECT_EQ(Hidden(dir / "out"), std::set<std::string>{}) << c.arguments;
+    }
+    // The plain compile is refused the same way.
+    WriteText("changed.tracks", std::string(choreography) + "track \"Flash\"\n    1:1 1 step\n");
+    ProgramRun run = Run("--out out changed.tracks");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "_Flash.track"));
+    EXPECT_EQ(ReadWholeFile((dir / "out" / "_Rotation Time.track").string()), oldRotation);
+}
+
+// A tool killed at each of its renames in turn (a real process, SIGKILL): the next run finds the
+// source and the track files of one version, the old one before the change was made, the new one
+// after, and nothing left beside them.
+TEST_F(TracksTool, AWriteKilledAtAnyRenameIsFinishedOrUndoneByTheNextRun)
+{
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    std::string preload = std::string(preloaded != nullptr && *preloaded != '\0' ? std::string(preloaded) + ":" : "") +
+                          KILL_AT_RENAME;
+    const std::string edit = "--set show.tracks 'Rotation Time' 1:1 9 step --out out";
+    // The journal, then the source and three track files: five renames; the sixth run is not stopped.
+    for (int at = 1; at <= 6; ++at)
+    {
+        SCOPED_TRACE("killed at rename " + std::to_string(at));
+        fs::remove_all(dir / "out");
+        fs::remove_all(dir / "fresh");
+        WriteText("show.tracks", choreography);
+        ASSERT_EQ(Run("--out out show.tracks").exitCode, 0);
+        ProgramRun killed = RunProgram("KELVO_KILL_AT_RENAME=" + std::to_string(at) + " LD_PRELOAD='" + preload +
+                                           "' '" + tool + "' " + edit,
+                                       dir.string(), 60);
+        EXPECT_EQ(killed.exitCode == 0, at == 6) << killed.exitCode << " " << killed.err;
+
+        ProgramRun next = Run("--check show.tracks");
+        ASSERT_EQ(next.exitCode, 0) << next.err;
+        std::string source = ReadWholeFile((dir / "show.tracks").string());
+        EXPECT_EQ(source == choreography, at == 1) << "the change is made once its journal is in place";
+        ASSERT_EQ(Run("--out fresh show.tracks").exitCode, 0);
+        for (const std::string& name : FilesIn("fresh"))
+            EXPECT_EQ(ReadWholeFile((dir / "out" / name).string()), ReadWholeFile((dir / "fresh" / name).string()))
+                << name;
+        EXPECT_EQ(Hidden(dir), std::set<std::string>{});
+        EXPECT_EQ(Hidden(dir / "out"), std::set<std::string>{});
+    }
+}
+
+// A key far beyond the demo's end, which --check accepts, still plots at once: the grid is bounded
+// by the picture's width, not by the span. A real process with a bounded wait, as is the FIFO.
+TEST_F(TracksTool, PlotOfAFarKeyIsBoundedByThePicture)
+{
+    WriteText("far.tracks", "track \"EyeYaw\"\n    1:1 0 linear\n    2147483647 1 step\n"
+                            "track \"Part\"\n    -2147483648 0 step\n");
+    ASSERT_EQ(Run("--check far.tracks").exitCode, 0);
+    // The music a FIFO: refused at once, the plot drawn without its waveform.
+    ASSERT_EQ(mkfifo((dir / "fifo.mp3").c_str(), 0644), 0);
+    ProgramRun run = RunProgram("'" + tool + "' --plot far.tracks --out far.png --music fifo.mp3", dir.string(), 60);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("no waveform: cannot decode \"fifo.mp3\": is not a regular file"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(PngSize(ReadWholeFile((dir / "far.png").string())).first, 1600);
+}

@@ -543,6 +543,8 @@ int main(int argc, char** argv)
     FindData(options);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    // A closed terminal ends a capture as SIGTERM does: stopped cleanly, no .partial left.
+    std::signal(SIGHUP, OnInterrupt);
     std::signal(SIGPIPE, SIG_IGN);
 
     // Headless and silent unless the user chose otherwise: the clock is paused anyway.

@@ -61,8 +61,12 @@ namespace
         "              smooth (eased at both ends), ramp (eased in); the last key's has no effect\n"
         "  section POSITION \"NAME\" a named mark on the timeline; compiles to nothing\n"
         "\n"
-        "A track the demo does not read, or a key after its end (65 s, row 1213.33), is\n"
-        "reported as a warning and compiled all the same.\n"
+        "A track the demo does not read, a key after its end (65 s, row 1213.33) or a source\n"
+        "without any of the demo's tracks is reported as a warning and compiled all the same.\n"
+        "A \"Part\" value the demo reaches that selects no effect (the demo has one, number 0:\n"
+        "a value above -1 and below 1) is a warning for --check and an error with --out.\n"
+        "The source and its track files are written together or not at all; --set and --delete\n"
+        "refuse a read-only source.\n"
         "\n"
         "Example:\n"
         "  track \"Part\"\n"
@@ -88,9 +92,20 @@ namespace
         ExitBadInput = CommandLine::badUsage, // bad options, and a bad source too
     };
 
-    // Reads and parses a source, reporting every diagnostic as SOURCE:LINE. ExitDone when it parsed.
-    int Load(const std::string& sourcePath, Choreography::Document& document)
+    // A diagnostic as SOURCE:LINE; one that would stop the demo is an error when track files are written.
+    void Report(const std::string& sourcePath, Choreography::Diagnostic diagnostic, bool writing)
     {
+        if (writing && diagnostic.stopsTheDemo)
+            diagnostic.severity = Choreography::Diagnostic::Severity::error;
+        std::fprintf(stderr, "%s\n", Choreography::Format(sourcePath, diagnostic).c_str());
+    }
+
+    // Reads and parses a source, reporting every diagnostic as SOURCE:LINE. ExitDone when it parsed
+    // (and, when track files are to be written, holds nothing that would stop the demo).
+    int Load(const std::string& sourcePath, Choreography::Document& document, bool writing)
+    {
+        // A save stopped between its renames is finished first, so the source read is the one saved.
+        Choreography::FinishInterruptedWrite(sourcePath, "");
         std::string text, why;
         if (!Choreography::ReadSource(sourcePath, text, why))
         {
@@ -100,8 +115,15 @@ namespace
         std::vector<Choreography::Diagnostic> diagnostics;
         document = Choreography::Parse(text, diagnostics);
         for (const Choreography::Diagnostic& diagnostic : diagnostics)
-            std::fprintf(stderr, "%s\n", Choreography::Format(sourcePath, diagnostic).c_str());
-        return Choreography::HasErrors(diagnostics) ? ExitBadInput : ExitDone;
+            Report(sourcePath, diagnostic, writing);
+        bool refused = writing ? Choreography::StopsTheDemo(diagnostics) : Choreography::HasErrors(diagnostics);
+        return refused ? ExitBadInput : ExitDone;
+    }
+
+    void PrintWritten(const std::string& sourcePath, const Choreography::Document& document, const std::string& outDir)
+    {
+        std::printf("%s: wrote %zu tracks, %zu keys to %s\n", sourcePath.c_str(), document.tracks.size(),
+                    document.KeyCount(), outDir.c_str());
     }
 
     int WriteTracks(const std::string& sourcePath, const Choreography::Document& document, const std::string& outDir)
@@ -112,15 +134,14 @@ namespace
             std::fprintf(stderr, "error: %s\n", why.c_str());
             return ExitFileError;
         }
-        std::printf("%s: wrote %zu tracks, %zu keys to %s\n", sourcePath.c_str(), document.tracks.size(),
-                    document.KeyCount(), outDir.c_str());
+        PrintWritten(sourcePath, document, outDir);
         return ExitDone;
     }
 
     int Compile(const std::string& sourcePath, const std::string& outDir, bool checkOnly)
     {
         Choreography::Document document;
-        if (int status = Load(sourcePath, document); status != ExitDone)
+        if (int status = Load(sourcePath, document, !checkOnly); status != ExitDone)
             return status;
         if (checkOnly)
         {
@@ -152,8 +173,10 @@ namespace
             return CommandLine::BadUsage(tool, why);
 
         Choreography::Document document;
-        if (int status = Load(sourcePath, document); status != ExitDone)
+        bool writing = !outDir.empty();
+        if (int status = Load(sourcePath, document, writing); status != ExitDone)
             return status;
+        std::vector<Choreography::Diagnostic> before = document.diagnostics;
         const Choreography::Track* track = document.Find(trackName);
         const Choreography::Key* old = nullptr;
         if (track != nullptr)
@@ -171,7 +194,17 @@ namespace
             std::fprintf(stderr, "%s: error: %s\n", sourcePath.c_str(), why.c_str());
             return ExitBadInput;
         }
-        if (!history.Save(sourcePath, why))
+        // What the edit brings that would stop the demo; with --out it keeps the source as it is.
+        for (const Choreography::Diagnostic& diagnostic : history.Current().diagnostics)
+            if (diagnostic.stopsTheDemo &&
+                std::none_of(before.begin(), before.end(), [&](const Choreography::Diagnostic& old) {
+                    return old.stopsTheDemo && old.message == diagnostic.message;
+                }))
+                Report(sourcePath, diagnostic, writing);
+        if (writing && Choreography::StopsTheDemo(history.Current().diagnostics))
+            return ExitBadInput;
+        // With --out the source and its track files change together, or neither does.
+        if (!history.Save(sourcePath, outDir, why))
         {
             std::fprintf(stderr, "error: %s\n", why.c_str());
             return ExitFileError;
@@ -186,7 +219,9 @@ namespace
         }
         else
             std::printf("%s:%d: %s: deleted (%s)\n", sourcePath.c_str(), oldLine, where.c_str(), was.c_str());
-        return outDir.empty() ? ExitDone : WriteTracks(sourcePath, history.Current(), outDir);
+        if (!outDir.empty())
+            PrintWritten(sourcePath, history.Current(), outDir);
+        return ExitDone;
     }
 
     // Splits "A,B,C" at its commas; names may hold spaces.
@@ -276,7 +311,7 @@ namespace
         if (fromSource)
         {
             Choreography::Document document;
-            if (int status = Load(inputs[0], document); status != ExitDone)
+            if (int status = Load(inputs[0], document, false); status != ExitDone)
                 return status;
             for (const Choreography::Track& track : document.tracks)
                 lanes.push_back({track.name, Choreography::PlayerKeys(track)});

@@ -1,4 +1,4 @@
-// RegularFile: POSIX open, fstat and read. The file is opened without blocking so that a FIFO
+// RegularFile: POSIX open, fstat and read (Open checks, Read reads what Open accepted). The file is opened without blocking so that a FIFO
 // without a writer is refused at once instead of waiting for one; the size fstat reports is only
 // a hint (files under /proc claim 0), so the read itself stops one byte past the limit.
 #include "RegularFile.h"
@@ -25,7 +25,15 @@ namespace
         Descriptor(const Descriptor&) = delete;
         Descriptor& operator=(const Descriptor&) = delete;
 
-        const int fd;
+        // Hands the descriptor on: it is no longer closed here.
+        int Release()
+        {
+            int kept = fd;
+            fd = -1;
+            return kept;
+        }
+
+        int fd;
     };
 }
 
@@ -48,23 +56,41 @@ std::string RegularFile::Result::Reason(std::size_t limit) const
     return "";
 }
 
+int RegularFile::Open(const char* path, std::size_t limit, Result& result)
+{
+    result = {Status::read, 0};
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        result = {Status::cannotOpen, errno};
+        return -1;
+    }
+    Descriptor file(fd);
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        result = {Status::readFailed, errno};
+    else if (S_ISDIR(info.st_mode))
+        result = {Status::directory, 0};
+    else if (!S_ISREG(info.st_mode))
+        result = {Status::notRegular, 0};
+    else if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > limit)
+        result = {Status::tooLarge, 0};
+    // A regular file never waits; the flag goes so that streaming readers see ordinary reads.
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        result = {Status::readFailed, errno};
+    return result.Ok() ? file.Release() : -1;
+}
+
 RegularFile::Result RegularFile::Read(const char* path, std::size_t limit, std::string& bytes)
 {
     bytes.clear();
-    Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Result opened;
+    Descriptor file(Open(path, limit, opened));
     if (file.fd < 0)
-        return {Status::cannotOpen, errno};
+        return opened;
     struct stat info;
-    if (fstat(file.fd, &info) != 0)
-        return {Status::readFailed, errno};
-    if (S_ISDIR(info.st_mode))
-        return {Status::directory, 0};
-    if (!S_ISREG(info.st_mode))
-        return {Status::notRegular, 0};
-    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > limit)
-        return {Status::tooLarge, 0};
-
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (fstat(file.fd, &info) == 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;)
     {

@@ -33,4 +33,10 @@ namespace RegularFile
     // Reads the whole file at path into bytes (replacing what they held) when it is a regular file
     // of at most limit bytes. bytes are left empty on any failure.
     Result Read(const char* path, std::size_t limit, std::string& bytes);
+
+    // Opens path for reading when it is a regular file of at most limit bytes, for a reader that
+    // streams rather than reads whole (the music's decoder). The same checks as Read, without
+    // waiting on a FIFO; the descriptor returned blocks as usual and belongs to the caller, who
+    // closes it. -1 when refused, with the answer saying why.
+    int Open(const char* path, std::size_t limit, Result& result);
 }

@@ -191,20 +191,28 @@ bool TrackPlot::Plot::WritePng(const std::string& path, std::string& why) const
         cairo_fill(cr);
     }
 
-    // Bars, every fourth (a phrase) darker, numbered along the top.
+    // Bars, every fourth (a phrase) darker, numbered along the top. Over a long span (a key far
+    // out) a line stands for every fourth bar, or sixteenth, and so on: never more lines than the
+    // picture has room for, whatever the span.
     const double rowsPerBar = DemoTracks::rowsPerBar;
     double barPixels = X(rowsPerBar) - X(0.0);
-    int labelEvery = barPixels >= 22.0 ? 1 : barPixels >= 6.0 ? 4 : 16;
-    for (long bar = long(std::ceil(firstRow / rowsPerBar)); bar * rowsPerBar <= lastRow; ++bar)
+    long step = 1;
+    while (barPixels * double(step) < 3.0)
+        step *= 4;
+    double stepPixels = barPixels * double(step);
+    long labelEvery = step * (stepPixels >= 22.0 ? 1 : stepPixels >= 6.0 ? 4 : 16);
+    long firstBar = long(std::ceil(firstRow / rowsPerBar / double(step))) * step;
+    for (long bar = firstBar; bar * rowsPerBar <= lastRow; bar += step)
     {
         double x = std::floor(X(bar * rowsPerBar)) + 0.5;
-        SetColour(cr, bar % 4 == 0 ? phraseGrid : grid);
+        SetColour(cr, bar % (4 * step) == 0 ? phraseGrid : grid);
         cairo_set_line_width(cr, 1.0);
         cairo_move_to(cr, x, barBand);
         cairo_line_to(cr, x, bottomEdge);
         cairo_stroke(cr);
         if (bar % labelEvery == 0)
-            Text(cr, "DejaVu Sans 8", std::to_string(bar + 1), x, 4.0, Align::centre, bar % 4 == 0 ? ink : faint);
+            Text(cr, "DejaVu Sans 8", std::to_string(bar + 1), x, 4.0, Align::centre,
+                 bar % (4 * step) == 0 ? ink : faint);
     }
     Text(cr, "DejaVu Sans Bold 8", "bar", left - 10.0, 4.0, Align::right, faint);
 

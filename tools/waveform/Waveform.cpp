@@ -3,13 +3,30 @@
 #include "Waveform.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "RegularFile.h"
+
 namespace
 {
+    // Far beyond a few minutes of MP3: a larger file is named, not decoded.
+    constexpr std::size_t maxMusicBytes = std::size_t(1) << 30;
+
+    // The checked descriptor the decoder reads; mpg123 leaves it open, so it is closed here.
+    struct FileDescriptor
+    {
+        int fd;
+        ~FileDescriptor()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    };
+
     struct CloseHandle
     {
         void operator()(mpg123_handle* handle) const
@@ -24,6 +41,14 @@ Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::st
 {
     Waveform waveform;
     waveform.bucketSeconds = bucketSeconds;
+    // Only a regular file: a FIFO in its place would stall the decoder's first read for good.
+    RegularFile::Result opened;
+    FileDescriptor file{RegularFile::Open(path.c_str(), maxMusicBytes, opened)};
+    if (file.fd < 0)
+    {
+        error = "cannot decode \"" + path + "\": " + opened.Reason(maxMusicBytes);
+        return waveform;
+    }
     int status = MPG123_OK;
     std::unique_ptr<mpg123_handle, CloseHandle> handle(mpg123_new(nullptr, &status));
     if (handle == nullptr)
@@ -34,7 +59,7 @@ Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::st
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK ||
+    if (mpg123_open_fd(handle.get(), file.fd) != MPG123_OK ||
         mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
     {
         error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
