@@ -9,21 +9,12 @@ std::string Problem::Text() const
     return file + ": " + kind + message;
 }
 
-int Problems::Errors() const
+int Problems::Count(bool warnings) const
 {
     int count = 0;
     for (const auto& entry : bySource)
         for (const Problem& problem : entry.second)
-            count += problem.warning ? 0 : 1;
-    return count;
-}
-
-int Problems::Warnings() const
-{
-    int count = 0;
-    for (const auto& entry : bySource)
-        for (const Problem& problem : entry.second)
-            count += problem.warning ? 1 : 0;
+            count += problem.warning == warnings ? 1 : 0;
     return count;
 }
 

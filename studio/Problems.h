@@ -25,12 +25,14 @@ public:
     void Clear(const std::string& source) { bySource.erase(source); }
     bool Empty() const { return bySource.empty(); }
     // How many of each kind there are.
-    int Errors() const;
-    int Warnings() const;
+    int Errors() const { return Count(false); }
+    int Warnings() const { return Count(true); }
     // Every problem, sources in name order.
     std::vector<Problem> All() const;
     const std::vector<Problem>* Of(const std::string& source) const;
 
 private:
+    int Count(bool warnings) const;
+
     std::map<std::string, std::vector<Problem>> bySource;
 };
