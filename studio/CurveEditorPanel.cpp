@@ -246,6 +246,7 @@ namespace
     {
         if (tracks.empty())
         {
+            model.openValueField = false;
             ImGui::TextDisabled("Select a track in the Tracks panel");
             return;
         }
@@ -257,8 +258,10 @@ namespace
                         key = &k;
         if (key == nullptr)
         {
+            model.openValueField = false; // no key, no field
             if (model.selectedKeys.empty())
-                ImGui::TextDisabled("Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes");
+                ImGui::TextDisabled("Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes, "
+                                    "Tab the next key, Enter types its value");
             else
                 ImGui::Text("%zu keys selected", model.selectedKeys.size());
             return;
@@ -269,6 +272,11 @@ namespace
         ImGui::SameLine();
         float value = key->value;
         ImGui::SetNextItemWidth(100.0f);
+        // Tab walks the keys, never into the field; Enter in the plot opens it.
+        ImGui::PushAllowKeyboardFocus(false);
+        if (model.openValueField)
+            ImGui::SetKeyboardFocusHere();
+        model.openValueField = false;
         if (ImGui::InputFloat("##value", &value, 0.0f, 0.0f, "%g", ImGuiInputTextFlags_EnterReturnsTrue))
             model.Edit(Choreography::SetValue(track, row, value));
         ImGui::SameLine();
@@ -277,6 +285,7 @@ namespace
         ImGui::SetNextItemWidth(90.0f);
         if (type >= 0 && type < 4 && ImGui::Combo("##interpolation", &type, names, 4))
             model.Edit(Choreography::SetInterpolation(track, row, static_cast<KeyType>(type)));
+        ImGui::PopAllowKeyboardFocus();
     }
 
     void SelectNeighbour(StudioModel& model, const Choreography::Track& track, int direction)
@@ -331,6 +340,8 @@ namespace
             }
             else if (key.key == SDLK_TAB && primary != nullptr)
                 SelectNeighbour(model, *primary, key.shift ? -1 : 1);
+            else if (key.key == SDLK_RETURN || key.key == SDLK_KP_ENTER)
+                model.openValueField = true;
             else if (key.key == SDLK_ESCAPE)
                 model.selectedKeys.clear();
         }
@@ -514,6 +525,8 @@ bool CurveEditorTakes(const EditorKey& key)
     case SDLK_BACKSPACE:
     case SDLK_TAB:
     case SDLK_ESCAPE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
         return true;
     default:
         return false;
@@ -543,7 +556,7 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         model.curvePlot = plot;
         Transport& transport = model.transport;
         TimeAxis axis(model.view, transport.LastRow(), plot.x, plot.x + plot.width);
-        if (transport.IsPlaying())
+        if (transport.IsPlaying() || model.shuttle.Moving())
             axis.Follow(transport.Rows());
         if (model.curveValues.high <= model.curveValues.low)
             model.curveValues = ValueView{0.0, 1.0};

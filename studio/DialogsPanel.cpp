@@ -1,7 +1,8 @@
 // Dialogs: the studio's modal questions. Unsaved edits are never dropped without asking:
 // quitting asks to save, discard or stay; a source changed on disk under unsaved edits asks
-// which to keep. A marker's name is asked for when one is added or renamed. A dialog only
-// sets the model's answer; the studio acts on it.
+// which to keep. A marker's name is asked for when one is added or renamed. Enter takes the
+// first answer, Escape the one that changes nothing. A dialog only sets the model's answer;
+// the studio acts on it.
 #include <cstring>
 
 #include "Panels.h"
@@ -34,6 +35,10 @@ namespace
         return "";
     }
 
+    // Enter and Escape, wherever the dialog's keyboard is (a text field lets go of it on either).
+    bool Confirmed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
+    bool Cancelled() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
     void Answered(StudioModel& model)
     {
         model.question = Question::none;
@@ -43,7 +48,7 @@ namespace
     void AskQuit(StudioModel& model)
     {
         ImGui::Text("%s has edits that are not saved.", model.edits.SourcePath().c_str());
-        if (ImGui::Button("Save and quit"))
+        if (ImGui::Button("Save and quit") || Confirmed())
         {
             std::string why;
             if (model.edits.Save(why))
@@ -59,7 +64,7 @@ namespace
             Answered(model);
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button("Cancel") || Cancelled())
             Answered(model);
     }
 
@@ -67,7 +72,7 @@ namespace
     {
         ImGui::Text("%s was changed by another program,\nwhile the studio holds edits that are not saved.",
                     model.edits.SourcePath().c_str());
-        if (ImGui::Button("Keep my edits"))
+        if (ImGui::Button("Keep my edits") || Confirmed() || Cancelled())
         {
             model.status = "kept the studio's edits; saving writes them over the file's new version";
             Answered(model);
@@ -86,7 +91,7 @@ namespace
         if (ImGui::IsWindowAppearing())
             ImGui::SetKeyboardFocusHere();
         bool entered = ImGui::InputText("Name", state.name, sizeof state.name, ImGuiInputTextFlags_EnterReturnsTrue);
-        if (entered || ImGui::Button("OK"))
+        if (ImGui::Button("OK") || entered || Confirmed())
         {
             std::int32_t row = static_cast<std::int32_t>(model.markerRow);
             if (model.question == Question::addMarker)
@@ -97,7 +102,7 @@ namespace
             return;
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button("Cancel") || Cancelled())
             Answered(model);
     }
 }

@@ -13,6 +13,7 @@
 #include "PassTimer.h"
 #include "Problems.h"
 #include "Sections.h"
+#include "Shuttle.h"
 #include "Transport.h"
 #include "Waveform.h"
 
@@ -89,13 +90,14 @@ struct PanelRect
 struct StudioModel
 {
     StudioModel(Transport& transport, const MusicTime& time, EditSession& edits)
-        : transport(transport), time(time), edits(edits)
+        : transport(transport), time(time), edits(edits), shuttle(transport, time)
     {
     }
 
     Transport& transport;
     const MusicTime& time;
     EditSession& edits;
+    Shuttle shuttle; // J, K, L
     Waveform waveform;
     std::vector<Section> sections;
     Problems problems;
@@ -108,6 +110,7 @@ struct StudioModel
     unsigned framePicture = 0;
     PanelRect pictureShown{0, 0, 0, 0}; // where the picture panel drew the picture last
     std::string status;          // the last thing the studio did for the user ("wrote ...")
+    bool textFieldActive = false; // a text field had the keyboard at the end of the last frame
 
     // Editing. Selected tracks in the order they were picked: the first is the one Insert adds
     // to. Keys are named by track and row, which stay true while lines move.
@@ -118,12 +121,14 @@ struct StudioModel
     bool editorHasKeyboard = false;  // the editor panel was focused last frame
     bool focusEditor = false;        // give it the keyboard next frame
     std::vector<EditorKey> editorKeys; // taken by the editor panel in this frame
+    bool openValueField = false;     // Enter in the curve editor: the value field takes the keyboard
     ValueView curveValues{0.0, 1.0};
     bool frameAll = true;            // fit the curve editor to its keys next frame
     PanelRect curvePlot{0, 0, 0, 0}; // where the curve editor drew its plot last
     std::vector<CopiedKey> clipboard;
     int rowColumn = 0;               // the row view's cursor track, among the shown ones
     std::string typedValue;          // digits typed into the row view, not yet entered
+    TimeView rowsShown{0.0, -1.0};   // the rows the row view showed last, first to last
 
     Question question = Question::none;
     double markerRow = 0.0;
@@ -131,15 +136,15 @@ struct StudioModel
     bool quitAnswered = false;       // the user chose to quit after all
     bool reloadAnswered = false;     // the user chose the source on disk over their edits
 
-    // Makes an edit; a refusal lands in status, with the reason. True when made.
-    bool Edit(std::unique_ptr<Choreography::Operation> operation)
-    {
-        std::string why;
-        if (edits.Do(std::move(operation), why))
-            return true;
-        status = why;
-        return false;
-    }
+    // Makes an edit, and says in status what and where ("Set key: EyeYaw at 20:1"); a refusal
+    // lands in status, with the reason. True when made.
+    bool Edit(std::unique_ptr<Choreography::Operation> operation);
+    // Undo and redo, saying what and where, with that place brought into view (the time axis,
+    // the editor's track, the row view's rows) and the key there selected. False with nothing
+    // to undo or redo.
+    bool Undo();
+    bool Redo();
+    void Reveal(const std::string& track, std::int32_t row);
     bool IsSelected(const std::string& track, int row) const
     {
         for (const Choreography::KeyRef& key : selectedKeys)

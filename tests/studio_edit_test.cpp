@@ -363,7 +363,7 @@ namespace
         EXPECT_EQ(key->value, 0.5f);
         KeyType typed = key->type;
 
-        Press(SDLK_i);
+        Press(SDLK_t);
         track = studio->Edits().Document().Find("Invert");
         key = std::find_if(track->keys.begin(), track->keys.end(), [](const Choreography::Key& k) { return k.row == 600; });
         EXPECT_EQ(static_cast<int>(key->type), (static_cast<int>(typed) + 1) % 4);
@@ -376,7 +376,7 @@ namespace
         Press(SDLK_DELETE);
         EXPECT_EQ(studio->Edits().Document().Text(), original) << "the added line, and only it, is gone";
 
-        Press(SDLK_LEFT);
+        Press(SDLK_TAB, KMOD_LSHIFT);
         ASSERT_EQ(studio->Model().selectedTracks.size(), 1u);
         EXPECT_EQ(studio->Model().selectedTracks[0], "Flash") << "the cursor moved to the track before";
     }

@@ -302,7 +302,7 @@ namespace
         PressKey(SDLK_i);
         transport.Seek(loopOut);
         PressKey(SDLK_o);
-        PressKey(SDLK_l);
+        PressKey(SDLK_r);
         ASSERT_TRUE(transport.IsLooping());
         transport.Seek(loopIn);
         PressKey(SDLK_SPACE);
@@ -325,7 +325,7 @@ namespace
         EXPECT_EQ(wraps, 2);
 
         // Without the loop the end stops the music on the last frame; the studio stays.
-        PressKey(SDLK_l);
+        PressKey(SDLK_r);
         transport.Seek(transport.LastRow() - time.Rows(0.2));
         until = SDL_GetTicks() + 3000;
         while (SDL_GetTicks() < until && transport.IsPlaying())
