@@ -260,8 +260,9 @@ namespace
         {
             model.openValueField = false; // no key, no field
             if (model.selectedKeys.empty())
-                ImGui::TextDisabled("Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes, "
-                                    "Tab the next key, Enter types its value");
+                ImGui::TextDisabled(
+                    "Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes, "
+                    "Tab the next key, Enter types its value");
             else
                 ImGui::Text("%zu keys selected", model.selectedKeys.size());
             return;

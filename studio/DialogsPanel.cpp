@@ -36,8 +36,14 @@ namespace
     }
 
     // Enter and Escape, wherever the dialog's keyboard is (a text field lets go of it on either).
-    bool Confirmed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
-    bool Cancelled() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+    bool Confirmed()
+    {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+    }
+    bool Cancelled()
+    {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    }
 
     void Answered(StudioModel& model)
     {

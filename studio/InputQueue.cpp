@@ -11,14 +11,14 @@
 
 namespace
 {
-    constexpr float away = -FLT_MAX; // ImGui's "no pointer"
+    constexpr float away = -FLT_MAX;       // ImGui's "no pointer"
     constexpr double shortestStepMs = 0.1; // ImGui asserts a positive time step
 }
 
 InputQueue::InputQueue()
-    : x(away), y(away), buttons{false, false, false}, modifiers(KMOD_NONE), clockMs(-1.0),
-      buttonChanged{false, false, false}, frameHasKey(false), frameModifiers(KMOD_NONE), pressAwaitingText(false),
-      silentPress(false), wheel(0.0f), wheelH(0.0f), took(false), lastTicks(0)
+    : x(away), y(away), buttons{false, false, false}, modifiers(KMOD_NONE),
+      clockMs(-1.0), buttonChanged{false, false, false}, frameHasKey(false), frameModifiers(KMOD_NONE),
+      pressAwaitingText(false), silentPress(false), wheel(0.0f), wheelH(0.0f), took(false), lastTicks(0)
 {
 }
 
@@ -84,7 +84,8 @@ bool InputQueue::Fits(const SDL_Event& event) const
     {
         SDL_Scancode scancode = event.key.keysym.scancode;
         bool down = event.type == SDL_KEYDOWN;
-        return scancode < 0 || scancode >= SDL_NUM_SCANCODES || keys[scancode] == down || !keyChanged[scancode];
+        return scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES || keys[scancode] == down ||
+               !keyChanged[scancode];
     }
     case SDL_TEXTINPUT:
         return !silentPress;
@@ -133,7 +134,8 @@ void InputQueue::Take(const SDL_Event& event)
         frameModifiers = key.mod;
         if (IsModifier(key.scancode))
             modifiers = key.mod;
-        if (key.scancode > 0 && key.scancode < SDL_NUM_SCANCODES && keys[key.scancode] != down)
+        if (key.scancode > SDL_SCANCODE_UNKNOWN && key.scancode < SDL_NUM_SCANCODES &&
+            keys[key.scancode] != down)
         {
             keys[key.scancode] = down;
             keyChanged[key.scancode] = true;

@@ -51,13 +51,13 @@ private:
     float y;
     bool buttons[3];
     std::bitset<SDL_NUM_SCANCODES> keys;
-    Uint16 modifiers;     // of the last modifier key's own event
-    double clockMs;       // ImGui's time, in SDL ticks; negative before the first frame
+    Uint16 modifiers; // of the last modifier key's own event
+    double clockMs;   // ImGui's time, in SDL ticks; negative before the first frame
 
     // The frame being gathered.
     bool buttonChanged[3];
     std::bitset<SDL_NUM_SCANCODES> keyChanged;
-    bool frameHasKey;     // a key event was taken: its modifiers hold for the frame
+    bool frameHasKey; // a key event was taken: its modifiers hold for the frame
     Uint16 frameModifiers;
     bool pressAwaitingText; // the last key pressed may still bring its character
     bool silentPress;       // a key pressed in this frame brought no character: ImGui may act on it
@@ -65,5 +65,5 @@ private:
     float wheelH;
     std::string text;
     bool took;
-    Uint32 lastTicks;     // the timestamp of the last event taken
+    Uint32 lastTicks; // the timestamp of the last event taken
 };

@@ -80,7 +80,10 @@ namespace
             model.selectedKeys = {Choreography::KeyRef{trackName, keyRow}};
     }
 
-    bool IsEnter(int key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
+    bool IsEnter(int key)
+    {
+        return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    }
 
     char TypedCharacter(int key)
     {
@@ -169,7 +172,6 @@ namespace
     }
 }
 
-
 bool RowViewTakes(const StudioModel& model, const EditorKey& key)
 {
     if (key.control)
@@ -182,7 +184,8 @@ bool RowViewTakes(const StudioModel& model, const EditorKey& key)
         if (typed == '-')
             return value.empty();
         if (typed == '.')
-            return value.find_first_of("0123456789") != std::string::npos && value.find('.') == std::string::npos;
+            return value.find_first_of("0123456789") != std::string::npos &&
+                   value.find('.') == std::string::npos;
         return true;
     }
     switch (key.key)
@@ -237,7 +240,8 @@ void DrawRowViewPanel(StudioModel& model, const PanelRect& rect)
         int visibleColumns = std::max(1, static_cast<int>((max.x - min.x - labelWidth) / columnWidth));
         state.firstColumn = std::clamp(state.firstColumn, std::max(0, model.rowColumn - visibleColumns + 1), model.rowColumn);
         std::int32_t firstRow = cursor - visibleRows / 2;
-        model.rowsShown = TimeView{static_cast<double>(firstRow), static_cast<double>(firstRow + visibleRows - 1)};
+        model.rowsShown =
+            TimeView{static_cast<double>(firstRow), static_cast<double>(firstRow + visibleRows - 1)};
 
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->PushClipRect(min, max, true);

@@ -98,9 +98,9 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 }
 
 Studio::Studio(const StudioOptions& options)
-    : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
-      quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
-      seenRevision(0), awaitingField(0)
+    : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder),
+      screenshotFailed(false), quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0),
+      drawnSeconds(-1.0), lastDrawCounter(0), seenRevision(0), awaitingField(0)
 {
     window = std::make_unique<GLWindow>(title, false, options.width, options.height, MainSettings::windowedStyle);
     SDL_SetWindowResizable(window->GetHandle(), SDL_TRUE);
@@ -258,6 +258,11 @@ bool Studio::Select(const std::vector<std::string>& tracks, std::string& why)
     return true;
 }
 
+bool Studio::InputPending() const
+{
+    return input->Pending();
+}
+
 void Studio::Press(const std::vector<KeyChord>& more)
 {
     chords.insert(chords.end(), more.begin(), more.end());
@@ -383,7 +388,7 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     }
     EditorKey editorKey{sym, control, shift, alt};
     bool editorTakes = model->editorView == EditorView::curves ? CurveEditorTakes(editorKey)
-                                                                : RowViewTakes(*model, editorKey);
+                                                               : RowViewTakes(*model, editorKey);
     if (model->editorHasKeyboard && editorTakes)
     {
         model->editorKeys.push_back(editorKey);

@@ -1,6 +1,6 @@
 // Studio: the workbench around the running demo. Owns, in this order, the window and its GL
-// context, the Dear ImGui context with its SDL and OpenGL 2 backends and the queue that feeds it input, the Demo itself (the
-// same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
+// context, the Dear ImGui context with its SDL and OpenGL 2 backends and the queue that feeds it input, the
+// Demo itself (the same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
 // window), the transport over the demo's music player, the choreography's edit session, the
 // panels' model, the file watcher and reloader and the GPU pass timer; released in reverse.
 // Construction throws Zemb::Exception like the demo's start-up; afterwards nothing a file or
@@ -71,6 +71,8 @@ public:
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);
+    // True while input events wait for an interface frame of their own.
+    bool InputPending() const;
     // Presses these keys one a frame, as typed, before a screenshot is taken.
     void Press(const std::vector<KeyChord>& chords);
     // The window's title: the studio's, the source's path and a mark for unsaved edits.
@@ -123,7 +125,7 @@ private:
     Uint64 lastDrawCounter;
     unsigned seenRevision; // the edit session's revision the picture and panels show
 
-    int awaitingField; // frames the queued input still waits for a text field to take the keyboard
+    int awaitingField;            // frames the queued input still waits for a text field to take the keyboard
     std::vector<KeyChord> chords; // still to press
     std::string shownTitle;
 };

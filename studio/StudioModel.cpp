@@ -44,7 +44,8 @@ namespace
             {
                 const Choreography::Track* then = before.Find(track.name);
                 const Choreography::Track* now = after.Find(track.name);
-                if (std::optional<std::int32_t> row = FirstDifference(then ? then->keys : none, now ? now->keys : none))
+                if (std::optional<std::int32_t> row =
+                        FirstDifference(then ? then->keys : none, now ? now->keys : none))
                     return Place{track.name, "", *row};
             }
         const std::vector<Choreography::Section>& a = before.sections;
@@ -60,7 +61,8 @@ namespace
 
     std::string Describe(const Place& place)
     {
-        std::string what = place.track.empty() ? "marker " + Choreography::QuotedName(place.marker) : place.track;
+        std::string what =
+            place.track.empty() ? "marker " + Choreography::QuotedName(place.marker) : place.track;
         return what + " at " + Choreography::BarBeat(place.row);
     }
 

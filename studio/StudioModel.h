@@ -121,7 +121,7 @@ struct StudioModel
     bool editorHasKeyboard = false;  // the editor panel was focused last frame
     bool focusEditor = false;        // give it the keyboard next frame
     std::vector<EditorKey> editorKeys; // taken by the editor panel in this frame
-    bool openValueField = false;     // Enter in the curve editor: the value field takes the keyboard
+    bool openValueField = false;       // Enter in the curve editor: the value field takes the keyboard
     ValueView curveValues{0.0, 1.0};
     bool frameAll = true;            // fit the curve editor to its keys next frame
     PanelRect curvePlot{0, 0, 0, 0}; // where the curve editor drew its plot last

@@ -29,7 +29,8 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect)
             transport.StepBeats(-1);
         if (Button(",", "One frame back (comma)"))
             transport.StepFrames(-1);
-        if (Button(transport.IsPlaying() || model.shuttle.Moving() ? "Pause" : "Play ", "Play or pause (Space)"))
+        if (Button(transport.IsPlaying() || model.shuttle.Moving() ? "Pause" : "Play ",
+                   "Play or pause (Space)"))
             model.shuttle.TogglePlay();
         if (Button(".", "One frame on (period)"))
             transport.StepFrames(1);
@@ -46,7 +47,8 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect)
         if (model.shuttle.Moving())
         {
             ImGui::SameLine();
-            ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "  shuttle %gx (J K L), silent", model.shuttle.Speed());
+            ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "  shuttle %gx (J K L), silent",
+                               model.shuttle.Speed());
         }
 
         if (Button("Loop in", "Loop starts at the playhead (I)"))
