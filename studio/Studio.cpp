@@ -217,7 +217,7 @@ bool Studio::Frame(bool mayWait)
     }
     if (model->quitAnswered)
         quit = true;
-    bool settled = model->timing.demoFrames > 0 && settledFrames >= 2;
+    bool settled = model->timing.demoFrames > 0 && settledFrames >= 2 && !input->Pending();
     if (settled && !chords.empty())
     {
         PressNextChord();
