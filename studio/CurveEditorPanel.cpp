@@ -24,28 +24,7 @@ namespace
     constexpr float valueMargin = 50.0f;                  // the value labels' column
     constexpr float rulerHeight = 16.0f;
 
-    enum class Drag
-    {
-        none,
-        keys,
-        box,
-        pan,
-    };
-
-    // The panel's own state between frames: what the mouse is doing.
-    struct CurveEditorState
-    {
-        Drag drag = Drag::none;
-        ImVec2 start{0, 0};
-        Choreography::KeyRef grabbed{"", 0};
-        float grabbedValue = 0.0f;
-        bool additive = false;
-        TimeView startTime{0, 0};
-        ValueView startValues{0, 1};
-        std::int32_t menuRow = 0;
-        float menuValue = 0.0f;
-    };
-    CurveEditorState state;
+    using Drag = CurveEditorState::Drag;
 
     struct Hit
     {
@@ -163,7 +142,8 @@ namespace
     }
 
     // Where a drag of the grabbed key lands: rows snapped on the grid, values rounded.
-    void DragDelta(const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows, float& value)
+    void DragDelta(const CurveEditorState& state, const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows,
+                   float& value)
     {
         rows = 0;
         value = 0.0f;
@@ -351,6 +331,7 @@ namespace
 
     void Menus(StudioModel& model, const std::vector<const Choreography::Track*>& tracks)
     {
+        const CurveEditorState& state = model.curveEditor;
         if (ImGui::BeginPopup("key"))
         {
             const char* names[] = {"1  step", "2  linear", "3  smooth", "4  ramp"};
@@ -384,6 +365,7 @@ namespace
     void Interact(StudioModel& model, const CurveFrame& frame, TimeAxis& axis,
                   const std::vector<const Choreography::Track*>& tracks)
     {
+        CurveEditorState& state = model.curveEditor;
         const ImGuiIO& io = ImGui::GetIO();
         ImVec2 mouse = io.MousePos;
         ImGui::SetCursorScreenPos(ImVec2(frame.plot.x, frame.plot.y));
@@ -465,7 +447,7 @@ namespace
             {
                 std::int32_t rows = 0;
                 float value = 0.0f;
-                DragDelta(frame, mouse, rows, value);
+                DragDelta(state, frame, mouse, rows, value);
                 EditActions::MoveSelected(model, rows, value);
             }
             else if (state.drag == Drag::box && moved)
@@ -579,10 +561,11 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         axis.DrawLoop(draw, rulerMin, plotMax, transport);
         draw->PopClipRect();
 
+        const CurveEditorState& state = model.curveEditor;
         std::int32_t dragRows = 0;
         float dragValue = 0.0f;
         if (state.drag == Drag::keys)
-            DragDelta(frame, ImGui::GetIO().MousePos, dragRows, dragValue);
+            DragDelta(state, frame, ImGui::GetIO().MousePos, dragRows, dragValue);
         draw->PushClipRect(plotMin, plotMax, true);
         for (std::size_t i = tracks.size(); i-- > 0;)
             DrawCurve(draw, model, frame, *tracks[i], i);

@@ -20,14 +20,6 @@ namespace
     constexpr float labelWidth = 64.0f;
     constexpr float columnWidth = 92.0f;
 
-    // The panel's own state between frames.
-    struct RowViewState
-    {
-        int firstColumn = 0;
-        std::string followed; // the selected track the cursor last went to
-    };
-    RowViewState state;
-
     std::vector<std::string> ShownTracks(const StudioModel& model)
     {
         std::vector<std::string> names;
@@ -60,7 +52,7 @@ namespace
             return;
         model.rowColumn = std::clamp(column, 0, static_cast<int>(tracks.size()) - 1);
         model.selectedTracks = {tracks[model.rowColumn]};
-        state.followed = tracks[model.rowColumn];
+        model.rowView.followed = tracks[model.rowColumn];
     }
 
     void CycleInterpolation(StudioModel& model, const std::string& name, std::int32_t row)
@@ -209,6 +201,7 @@ void DrawRowViewPanel(StudioModel& model, const PanelRect& rect)
 {
     if (BeginPanel("Editor", rect, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
     {
+        RowViewState& state = model.rowView;
         DrawEditorHeader(model);
         std::vector<std::string> tracks = ShownTracks(model);
         // A track picked elsewhere (the tracks panel, --select) takes the cursor.

@@ -96,31 +96,25 @@ bool StudioModel::Edit(std::unique_ptr<Choreography::Operation> operation)
 
 bool StudioModel::Undo()
 {
-    std::string label = edits.UndoLabel();
-    Choreography::Document before = edits.Document();
-    if (!edits.Undo())
-    {
-        status = "nothing to undo";
-        return false;
-    }
-    std::optional<Place> place = Where(before, edits.Document());
-    status = "undid " + label + (place ? ": " + Describe(*place) : "");
-    if (place)
-        Reveal(place->track, place->row);
-    return true;
+    return Step(false);
 }
 
 bool StudioModel::Redo()
 {
-    std::string label = edits.RedoLabel();
+    return Step(true);
+}
+
+bool StudioModel::Step(bool redo)
+{
+    std::string label = redo ? edits.RedoLabel() : edits.UndoLabel();
     Choreography::Document before = edits.Document();
-    if (!edits.Redo())
+    if (!(redo ? edits.Redo() : edits.Undo()))
     {
-        status = "nothing to redo";
+        status = redo ? "nothing to redo" : "nothing to undo";
         return false;
     }
     std::optional<Place> place = Where(before, edits.Document());
-    status = "redid " + label + (place ? ": " + Describe(*place) : "");
+    status = (redo ? "redid " : "undid ") + label + (place ? ": " + Describe(*place) : "");
     if (place)
         Reveal(place->track, place->row);
     return true;

@@ -1,11 +1,14 @@
 // StudioModel: everything the panels show and change, in one place. The panels read it
 // and act through it (the transport, the choreography's edit session, the view of the time
 // axis, the selection, the picture choice); no panel reaches into another. Built and owned
-// by the Studio; holds no GL or SDL objects of its own beyond the picture textures' names.
+// by the Studio; holds the panels' own state between frames too, and no GL or SDL objects
+// beyond the picture textures' names.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include <imgui.h>
 
 #include "EditSession.h"
 #include "Editing.h"
@@ -71,6 +74,34 @@ struct CopiedKey
     KeyType type;
 };
 
+// The curve editor's mouse between frames: what a press began, and where.
+struct CurveEditorState
+{
+    enum class Drag
+    {
+        none,
+        keys,
+        box,
+        pan,
+    };
+    Drag drag = Drag::none;
+    ImVec2 start{0, 0};
+    Choreography::KeyRef grabbed{"", 0};
+    float grabbedValue = 0.0f;
+    bool additive = false;
+    TimeView startTime{0, 0};
+    ValueView startValues{0, 1};
+    std::int32_t menuRow = 0; // where the plot's menu was opened
+    float menuValue = 0.0f;
+};
+
+// The row view's columns between frames.
+struct RowViewState
+{
+    int firstColumn = 0;
+    std::string followed; // the selected track the cursor last went to
+};
+
 // What the studio is asking the user, in a modal dialog.
 enum class Question
 {
@@ -126,6 +157,8 @@ struct StudioModel
     bool frameAll = true;            // fit the curve editor to its keys next frame
     PanelRect curvePlot{0, 0, 0, 0}; // where the curve editor drew its plot last
     std::vector<CopiedKey> clipboard;
+    CurveEditorState curveEditor;
+    RowViewState rowView;
     int rowColumn = 0;               // the row view's cursor track, among the shown ones
     std::string typedValue;          // digits typed into the row view, not yet entered
     TimeView rowsShown{0.0, -1.0};   // the rows the row view showed last, first to last
@@ -145,6 +178,7 @@ struct StudioModel
     bool Undo();
     bool Redo();
     void Reveal(const std::string& track, std::int32_t row);
+    bool Step(bool redo); // Undo or Redo
     bool IsSelected(const std::string& track, int row) const
     {
         for (const Choreography::KeyRef& key : selectedKeys)
