@@ -476,6 +476,44 @@ namespace
         std::vector<std::unique_ptr<Operation>> parts;
     };
 
+    class ReplaceLinesOperation : public Operation
+    {
+    public:
+        // Without `before`, every line is replaced.
+        ReplaceLinesOperation(std::string label, bool whole, std::size_t at, std::vector<std::string> before,
+                              std::vector<std::string> after)
+            : label(std::move(label)), whole(whole), at(at), before(std::move(before)), after(std::move(after))
+        {
+        }
+        std::string Label() const override { return label; }
+        bool Change(const Document& document, std::vector<std::string>& lines, std::string& why) const override
+        {
+            if (whole)
+            {
+                lines = after;
+                return true;
+            }
+            const std::vector<std::string>& old = document.lines;
+            if (at > old.size() || old.size() - at < before.size() ||
+                !std::equal(before.begin(), before.end(), old.begin() + long(at)))
+            {
+                why = label + ": the source no longer reads as it did at line " + std::to_string(at + 1);
+                return false;
+            }
+            lines.assign(old.begin(), old.begin() + long(at));
+            lines.insert(lines.end(), after.begin(), after.end());
+            lines.insert(lines.end(), old.begin() + long(at + before.size()), old.end());
+            return true;
+        }
+
+    private:
+        std::string label;
+        bool whole;
+        std::size_t at;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+    };
+
     bool WriteAll(int descriptor, const std::string& bytes)
     {
         std::size_t done = 0;
@@ -539,7 +577,25 @@ std::unique_ptr<Operation> Choreography::Compound(const std::string& label,
     return std::make_unique<CompoundOperation>(label, std::move(parts));
 }
 
+std::unique_ptr<Operation> Choreography::ReplaceText(const std::string& label, const std::string& text)
+{
+    std::vector<Diagnostic> ignored;
+    return std::make_unique<ReplaceLinesOperation>(label, true, 0, std::vector<std::string>(),
+                                                   Parse(text, ignored).lines);
+}
+
+std::unique_ptr<Operation> Choreography::ReplaceLines(const std::string& label, std::size_t at,
+                                                      std::vector<std::string> before, std::vector<std::string> after)
+{
+    return std::make_unique<ReplaceLinesOperation>(label, false, at, std::move(before), std::move(after));
+}
+
 bool Choreography::SaveSource(const Document& document, const std::string& path, std::string& why)
+{
+    return WriteFileAtomically(path, document.Text(), why);
+}
+
+bool Choreography::WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& why)
 {
     // Through a link to the file it names, so that the link stays a link.
     char resolved[PATH_MAX];
@@ -565,7 +621,7 @@ bool Choreography::SaveSource(const Document& document, const std::string& path,
         why = "cannot write beside \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    bool written = WriteAll(descriptor, document.Text()) && fchmod(descriptor, mode) == 0 && fsync(descriptor) == 0;
+    bool written = WriteAll(descriptor, bytes) && fchmod(descriptor, mode) == 0 && fsync(descriptor) == 0;
     int error = errno;
     written = close(descriptor) == 0 && written;
     if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
@@ -665,6 +721,22 @@ std::string Choreography::EditHistory::RedoLabel() const
 }
 
 bool Choreography::EditHistory::Modified() const { return CurrentSerial() != savedSerial; }
+
+bool Choreography::EditHistory::StepsSinceSave(std::vector<Record>& steps) const
+{
+    steps.clear();
+    std::size_t first = 0;
+    if (savedSerial != 0)
+    {
+        auto saved = std::find_if(done.begin(), done.end(), [&](const Step& step) { return step.serial == savedSerial; });
+        if (saved == done.end())
+            return false;
+        first = std::size_t(saved - done.begin()) + 1;
+    }
+    for (std::size_t i = first; i < done.size(); ++i)
+        steps.push_back(Record{done[i].operation->Label(), done[i].at, done[i].before, done[i].after});
+    return true;
+}
 
 bool Choreography::EditHistory::Save(const std::string& path, std::string& why)
 {

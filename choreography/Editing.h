@@ -54,6 +54,17 @@ namespace Choreography
     std::unique_ptr<Operation> DeleteSection(std::int32_t row, const std::string& name);
     // Several edits as one step, each made on the result of the ones before it (a paste, say).
     std::unique_ptr<Operation> Compound(const std::string& label, std::vector<std::unique_ptr<Operation>> parts);
+    // The whole source replaced by text (the version on disk, taken in as one step that undo takes back).
+    std::unique_ptr<Operation> ReplaceText(const std::string& label, const std::string& text);
+    // Lines from `at` (counted from 0) that read `before` become `after`: a recorded step made again.
+    // Refused when the lines there are not `before`.
+    std::unique_ptr<Operation> ReplaceLines(const std::string& label, std::size_t at, std::vector<std::string> before,
+                                            std::vector<std::string> after);
+
+    // Writes bytes beside path and renames them over it, so that a failure leaves the old file
+    // whole and no reader sees half a file; a link stays a link, the old file's permissions stay.
+    // False with a reason naming the path.
+    bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& why);
 
     // Writes the source beside its place and renames it over the old file, so that a failed save
     // leaves the old file whole. Keeps the old file's permissions. False with a reason naming the path.
@@ -89,6 +100,21 @@ namespace Choreography
         bool Modified() const;
         // SaveSource, and the document counts as saved when it succeeds.
         bool Save(const std::string& path, std::string& why);
+        // The document counts as saved as it stands: it is what the file holds (just read from it).
+        void MarkSaved() { savedSerial = CurrentSerial(); }
+
+        // A step made, as a journal keeps it: enough to make it again on the same text.
+        struct Record
+        {
+            std::string label;
+            std::size_t at; // the first line replaced, counted from 0
+            std::vector<std::string> before;
+            std::vector<std::string> after;
+        };
+        // The steps that lead from the last saved state (or the start) to the document, oldest
+        // first; false when the document is not reached from there by steps alone (undo went
+        // back past the save).
+        bool StepsSinceSave(std::vector<Record>& steps) const;
 
     private:
         // An applied operation, with the one span of lines it replaced: enough to go either way.

@@ -16,6 +16,9 @@ public:
     // Playback position in seconds; 0 without a channel.
     virtual double GetPosition() = 0;
     virtual void SetPosition(double seconds) = 0;
+    // Playback that reaches outSeconds from before it goes on from inSeconds, in the sound
+    // itself, so the position wraps with it; outSeconds <= inSeconds plays straight on.
+    virtual void SetLoop(double inSeconds, double outSeconds) = 0;
 
 protected:
     Audio() = default;

@@ -57,13 +57,32 @@ double FmodAudio::GetPosition()
     return channel->GetPosition() / 1000.0;
 }
 
+namespace
+{
+    // seconds x 1000, truncated toward zero, in the low 32 bits. The conversion of a value out
+    // of the 64-bit range is undefined; such a time has no meaningful position anyway, so it
+    // goes to 0.
+    uint32_t Milliseconds(double seconds)
+    {
+        double ms = seconds * 1000.0;
+        int64_t whole = (ms > -9.2e18 && ms < 9.2e18) ? static_cast<int64_t>(ms) : 0;
+        return static_cast<uint32_t>(static_cast<uint64_t>(whole));
+    }
+}
+
 void FmodAudio::SetPosition(double seconds)
 {
     if (channel == nullptr)
         return;
-    // The conversion of a value out of the 64-bit range is undefined; such a time has no
-    // meaningful position anyway, so it goes to 0.
-    double ms = seconds * 1000.0;
-    int64_t whole = (ms > -9.2e18 && ms < 9.2e18) ? static_cast<int64_t>(ms) : 0;
-    channel->SetPosition(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+    channel->SetPosition(Milliseconds(seconds));
+}
+
+void FmodAudio::SetLoop(double inSeconds, double outSeconds)
+{
+    if (channel == nullptr)
+        return;
+    if (!(outSeconds > inSeconds) || inSeconds < 0.0)
+        channel->ClearLoop();
+    else
+        channel->SetLoop(Milliseconds(inSeconds), Milliseconds(outSeconds));
 }

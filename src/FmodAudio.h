@@ -38,6 +38,7 @@ public:
     double GetPosition() override;
     // seconds x 1000, truncated toward zero; its low 32 bits are the millisecond position.
     void SetPosition(double seconds) override;
+    void SetLoop(double inSeconds, double outSeconds) override;
 
 private:
     std::unique_ptr<SoundSystem> system;

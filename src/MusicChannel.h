@@ -36,6 +36,11 @@ public:
     uint32_t GetPosition() const;
     // Playback continues from ms milliseconds; past the end of the music that is silence.
     void SetPosition(uint32_t ms);
+    // From now on, the music that reaches outMs from before it goes on at inMs: the decoder
+    // wraps on that very sample and the position wraps with it. A position past outMs plays on
+    // until a seek brings it before. Ignored unless inMs < outMs.
+    void SetLoop(uint32_t inMs, uint32_t outMs);
+    void ClearLoop();
     // The sample rate the device was actually opened with.
     int GetDeviceRate() const { return obtained.freq; }
     // The device buffer SDL actually gave, in frames: what the device holds unheard.
@@ -60,6 +65,10 @@ private:
     std::vector<unsigned char> decoded;
     bool ended;
     bool stopped;
+    uint64_t streamFrame; // the stream's next frame to decode
+    bool looping;
+    uint32_t loopInMs;
+    uint32_t loopOutMs;
 
     // The position, shared with the main thread under positionLock.
     mutable std::mutex positionLock;

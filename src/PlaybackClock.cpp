@@ -6,6 +6,7 @@
 #include "PlaybackClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -21,8 +22,33 @@ namespace
 
 PlaybackClock::PlaybackClock(int rate, int heldFrames)
     : rate(rate > 0 ? rate : 1), heldFrames(heldFrames > 0 ? heldFrames : 0), originMs(0.0), handedFrames(0),
-      anchorMs(0.0), anchorTime(0.0), speed(1.0), highestMs(0.0), paused(false)
+      anchorMs(0.0), anchorTime(0.0), speed(1.0), highestMs(0.0), paused(false), loopInMs(0.0), loopOutMs(0.0), loopArmed(false)
 {
+}
+
+double PlaybackClock::Wrapped(double ms) const
+{
+    if (!loopArmed || loopOutMs <= loopInMs || ms < loopOutMs)
+        return ms;
+    return loopInMs + std::fmod(ms - loopOutMs, loopOutMs - loopInMs);
+}
+
+void PlaybackClock::Rebase()
+{
+    // Every unwrapped figure moves by the same amount, so the position reads what it read, and
+    // playback counts on from inside the loop.
+    double shift = highestMs - Wrapped(highestMs);
+    originMs -= shift;
+    anchorMs -= shift;
+    highestMs -= shift;
+}
+
+void PlaybackClock::SetLoop(double inMs, double outMs)
+{
+    Rebase();
+    loopInMs = inMs;
+    loopOutMs = outMs;
+    loopArmed = highestMs < outMs;
 }
 
 double PlaybackClock::Running(double now) const
@@ -44,15 +70,18 @@ void PlaybackClock::Seek(double ms, double now)
     anchorTime = now;
     speed = 1.0;
     highestMs = ms;
+    loopArmed = ms < loopOutMs;
 }
 
 void PlaybackClock::Pause(double now)
 {
     if (paused)
         return;
-    anchorMs = PositionMs(now);
+    highestMs = std::max(highestMs, Running(now));
+    anchorMs = highestMs;
     anchorTime = now;
     paused = true;
+    Rebase();
 }
 
 void PlaybackClock::Resume(double now)
@@ -93,5 +122,5 @@ void PlaybackClock::Handed(uint64_t frames, double now)
 double PlaybackClock::PositionMs(double now)
 {
     highestMs = std::max(highestMs, Running(now));
-    return highestMs;
+    return Wrapped(highestMs);
 }

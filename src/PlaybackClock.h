@@ -22,14 +22,19 @@ public:
     void Resume(double now);
     // The device has just taken `frames` more frames (a callback ran at `now`).
     void Handed(uint64_t frames, double now);
+    // Playback that reaches outMs from before goes on at inMs, as the decoder wraps the sound;
+    // outMs <= inMs plays straight on. The position reads the same right after as right before.
+    void SetLoop(double inMs, double outMs);
 
-    // Never smaller than a position given out before, unless a Seek came between.
+    // Never smaller than a position given out before, unless a Seek or a loop's wrap came between.
     double PositionMs(double now);
 
     bool IsPaused() const { return paused; }
 
 private:
     double Running(double now) const;
+    double Wrapped(double ms) const;
+    void Rebase();
 
     double rate;
     double heldFrames;
@@ -40,4 +45,9 @@ private:
     double speed;           // position milliseconds per wall millisecond, near 1
     double highestMs;       // the largest position given out since the last seek
     bool paused;
+    // The loop, on the unwrapped position: it wraps only when playback was before its end when
+    // the loop was set or the last seek landed (armed), as the decoder does.
+    double loopInMs;
+    double loopOutMs;
+    bool loopArmed;
 };

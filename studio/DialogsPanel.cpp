@@ -1,8 +1,10 @@
 // Dialogs: the studio's modal questions. Unsaved edits are never dropped without asking:
 // quitting asks to save, discard or stay; a source changed on disk under unsaved edits asks
-// which to keep. A marker's name is asked for when one is added or renamed. Enter takes the
-// first answer, Escape the one that changes nothing. A dialog only sets the model's answer;
-// the studio acts on it.
+// which to keep; a save that would write over a file the studio never read asks what to do
+// instead; edits journaled by a studio that did not end well are offered back. A marker's name
+// is asked for when one is added or renamed. Enter takes a dialog's first answer; Escape the
+// one that loses nothing (Cancel, Keep my edits), and does nothing where there is none. A
+// dialog only sets the model's answer; the studio acts on it.
 #include <cstring>
 
 #include "Panels.h"
@@ -25,6 +27,10 @@ namespace
             return "Unsaved edits";
         case Question::reload:
             return "The source changed on disk";
+        case Question::saveConflict:
+            return "Not saved: the files changed on disk";
+        case Question::restore:
+            return "Unsaved edits were kept";
         case Question::addMarker:
             return "Add a marker";
         case Question::renameMarker:
@@ -57,15 +63,21 @@ namespace
         if (ImGui::Button("Save and quit") || Confirmed())
         {
             std::string why;
-            if (model.edits.Save(why))
+            EditSession::SaveResult result = model.edits.Save(why);
+            if (result == EditSession::SaveResult::saved)
                 model.quitAnswered = true;
             else
-                model.status = "could not save: " + why;
+                model.status = "not saved: " + why;
             Answered(model);
+            if (result == EditSession::SaveResult::conflict)
+                model.question = Question::saveConflict;
         }
         ImGui::SameLine();
         if (ImGui::Button("Quit without saving"))
         {
+            std::string why;
+            if (!model.edits.DiscardJournal(why))
+                model.status = why;
             model.quitAnswered = true;
             Answered(model);
         }
@@ -78,15 +90,62 @@ namespace
     {
         ImGui::Text("%s was changed by another program,\nwhile the studio holds edits that are not saved.",
                     model.edits.SourcePath().c_str());
-        if (ImGui::Button("Keep my edits") || Confirmed() || Cancelled())
+        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
         {
-            model.status = "kept the studio's edits; saving writes them over the file's new version";
+            model.answer = Answer::loadFromDisk;
             Answered(model);
         }
         ImGui::SameLine();
-        if (ImGui::Button("Load the file, drop my edits"))
+        if (ImGui::Button("Keep my edits") || Cancelled())
         {
-            model.reloadAnswered = true;
+            model.status = "kept the studio's edits; a save will ask before it writes over the file's new version";
+            Answered(model);
+        }
+    }
+
+    void AskSaveConflict(StudioModel& model)
+    {
+        ImGui::Text("Nothing was written. Since the studio read them:");
+        for (const std::string& conflict : model.edits.Conflicts())
+            ImGui::BulletText("%s", conflict.c_str());
+        ImGui::Text("The studio's edits are kept.");
+        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
+        {
+            model.answer = Answer::loadFromDisk;
+            Answered(model);
+        }
+        if (ImGui::Button("Save mine beside it as a separate file"))
+        {
+            model.answer = Answer::saveBeside;
+            Answered(model);
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Overwrite"))
+        {
+            model.answer = Answer::overwrite;
+            Answered(model);
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel") || Cancelled())
+        {
+            model.status = "not saved: the files on disk changed; the studio keeps its edits";
+            Answered(model);
+        }
+    }
+
+    void AskRestore(StudioModel& model)
+    {
+        ImGui::Text("The studio did not end well last time, and kept its unsaved edits of\n%s in %s.",
+                    model.edits.SourcePath().c_str(), model.edits.Journal().Path().c_str());
+        if (ImGui::Button("Restore them") || Confirmed())
+        {
+            model.answer = Answer::restore;
+            Answered(model);
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Discard them"))
+        {
+            model.answer = Answer::discard;
             Answered(model);
         }
     }
@@ -135,6 +194,10 @@ void DrawDialogs(StudioModel& model)
             AskQuit(model);
         else if (model.question == Question::reload)
             AskReload(model);
+        else if (model.question == Question::saveConflict)
+            AskSaveConflict(model);
+        else if (model.question == Question::restore)
+            AskRestore(model);
         else
             AskName(model);
         ImGui::EndPopup();

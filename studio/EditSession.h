@@ -4,6 +4,10 @@
 // its track files, and tells a change of the source on disk from its own saves. Knows no
 // ImGui or GL. A refused edit, a failed save or a broken source on disk changes nothing that
 // was edited and says why.
+//
+// It never writes over text it did not read: before a save it compares the source and every
+// track file on disk with what it last read or wrote there, and a difference is a conflict for
+// the user to settle. Unsaved edits are kept in a recovery journal beside the source.
 #pragma once
 
 #include <map>
@@ -14,6 +18,7 @@
 #include "Choreography.h"
 #include "Editing.h"
 #include "Problems.h"
+#include "RecoveryJournal.h"
 #include "Sections.h"
 
 struct SyncDevice;
@@ -23,7 +28,7 @@ class EditSession
 public:
     // sourcePath: the choreography source; trackFolder: where its track files go ("Data");
     // endRow: where the last section ends. Reads the source at once; what fails to read or
-    // parse is in Problems() and editing waits for a good version on disk.
+    // parse is in SourceProblems() and editing waits for a good version on disk.
     EditSession(std::string sourcePath, std::string trackFolder, SyncDevice& device, double endRow);
 
     EditSession(const EditSession&) = delete;
@@ -31,8 +36,11 @@ public:
 
     const Choreography::Document& Document() const { return history->Current(); }
     const std::string& SourcePath() const { return sourcePath; }
-    // What is wrong with the source as last read; empty when it is good.
+    // What is wrong with the source on disk as last read; empty when it parses.
     const std::vector<Problem>& SourceProblems() const { return problems; }
+    // What the choreography check says of the document (unknown tracks, keys after the end,
+    // values that select no effect) and the track files that are out of date.
+    std::vector<Problem> Warnings() const;
     // Counts every change of the document, for views that keep something derived from it.
     unsigned Revision() const { return revision; }
 
@@ -45,9 +53,22 @@ public:
     std::size_t UndoSteps() const { return history->UndoSteps(); }
     bool Modified() const { return history->Modified(); }
 
-    // Writes the source in place and compiles every track into the track folder. A failure
-    // keeps the edits (still unsaved when the source itself could not be written) and says why.
-    bool Save(std::string& why);
+    enum class SaveResult
+    {
+        saved,
+        conflict, // nothing written: a file on disk holds what the studio never read (Conflicts())
+        failed,   // a write failed; the edits are kept (see why)
+    };
+    // Writes the source in place and compiles every track into the track folder, unless a file
+    // there changed since the studio read or wrote it.
+    SaveResult Save(std::string& why);
+    // Saves over whatever is on disk: the user chose to.
+    bool Overwrite(std::string& why);
+    // Writes the document as a new file beside the source ("NAME.mine.tracks"), leaving the
+    // source and the track files alone; the edits stay unsaved. The new file's path in `written`.
+    bool SaveBeside(std::string& written, std::string& why);
+    // What the last Save found changed on disk, each with the reason.
+    const std::vector<std::string>& Conflicts() const { return conflicts; }
 
     enum class DiskChange
     {
@@ -58,12 +79,27 @@ public:
     };
     // Looks at the source on disk after the watcher saw it change.
     DiskChange SourceChanged();
-    // Replaces the document, and every edit, with the source on disk; a fresh history, since
-    // the old steps do not apply to another text. False, nothing changed, when it is broken.
-    bool ReloadFromDisk();
+    // Takes in the source on disk as one step of the history: undo returns to the document
+    // before it. Then compiles the track files, unless one holds what the studio never read (then
+    // they are reported out of date). False, nothing changed, when the file is broken.
+    bool ReloadFromDisk(std::string& why);
     // True when the track file at path holds what the studio itself last wrote there: its own
     // save coming back through the watcher, which must not undo edits made since.
     bool IsOwnTrackFile(const std::string& path) const;
+    // Track files that do not hold what the source on disk compiles to: "Data/_Flash.track".
+    const std::vector<std::string>& StaleTrackFiles() const { return staleTracks; }
+
+    // Recovery. A journal found at start is left alone until RestoreJournal or DiscardJournal;
+    // meanwhile nothing is journaled, so it cannot be lost.
+    bool HasPendingJournal() const { return journalPending; }
+    const RecoveryJournal& Journal() const { return journal; }
+    // Makes the journal's edits again, each an undoable step (or, when the source on disk changed
+    // since, the journaled text as one step). False with the reason, nothing changed, on failure.
+    bool RestoreJournal(std::string& how);
+    bool DiscardJournal(std::string& why);
+    // Writes the journal when the document changed since it was last written (removes it when
+    // nothing is unsaved). False with the reason when it cannot be written.
+    bool UpdateJournal(std::string& why);
 
     // The track's value as the running demo's player evaluates it; 0 for a track it lacks.
     float ValueAt(const std::string& track, double row) const;
@@ -74,6 +110,13 @@ private:
     bool ReadDisk(std::string& text, Choreography::Document& document);
     // Puts every track of the document that differs from `before` into the running player.
     void Publish(const Choreography::Document* before);
+    std::string TrackPath(const std::string& track) const { return trackFolder + "/_" + track + ".track"; }
+    // Files on disk that differ from what the studio last read or wrote; empty when safe to write.
+    std::vector<std::string> FindConflicts();
+    bool Write(std::string& why);
+    // Compiles the document's tracks, remembering what was written.
+    bool CompileTracks(std::string& why);
+    void FindStaleTracks();
 
     std::string sourcePath;
     std::string trackFolder;
@@ -82,6 +125,15 @@ private:
     std::unique_ptr<Choreography::EditHistory> history;
     std::vector<Problem> problems;
     std::string savedText; // what the studio last read from or wrote to the source
+    // Per track file, the bytes the studio may write over: what it held when the studio started,
+    // and what the studio last wrote there.
+    std::map<std::string, std::vector<std::string>> knownTracks;
     std::map<std::string, std::string> writtenTracks; // track file path -> the bytes last written
+    std::vector<std::string> staleTracks;
+    std::vector<std::string> conflicts;
     unsigned revision;
+
+    RecoveryJournal journal;
+    bool journalPending;
+    unsigned journaledRevision;
 };

@@ -18,6 +18,9 @@ void DrawTracksPanel(StudioModel& model, const PanelRect& rect);
 // The editor's place shows one of these two, as model.editorView says.
 void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect);
 void DrawRowViewPanel(StudioModel& model, const PanelRect& rect);
+// A standing notice over the top of rect while the source on disk is broken or the track
+// files are out of date; nothing when all is well.
+void DrawBanner(StudioModel& model, const PanelRect& rect);
 // The modal questions (unsaved edits, a marker's name); model.question says which.
 void DrawDialogs(StudioModel& model);
 

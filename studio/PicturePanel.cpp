@@ -26,6 +26,7 @@ void DrawPicturePanel(StudioModel& model, const PanelRect& rect)
                          ImVec2(shown.width, shown.height), ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f));
             model.pictureShown = shown;
         }
+        DrawBanner(model, PanelRect{origin.x, origin.y, room.x, room.y});
     }
     ImGui::End();
     ImGui::PopStyleVar();

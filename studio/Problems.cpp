@@ -3,9 +3,28 @@
 
 std::string Problem::Text() const
 {
+    std::string kind = warning ? "warning: " : "";
     if (line > 0)
-        return file + ":" + std::to_string(line) + ": " + message;
-    return file + ": " + message;
+        return file + ":" + std::to_string(line) + ": " + kind + message;
+    return file + ": " + kind + message;
+}
+
+int Problems::Errors() const
+{
+    int count = 0;
+    for (const auto& entry : bySource)
+        for (const Problem& problem : entry.second)
+            count += problem.warning ? 0 : 1;
+    return count;
+}
+
+int Problems::Warnings() const
+{
+    int count = 0;
+    for (const auto& entry : bySource)
+        for (const Problem& problem : entry.second)
+            count += problem.warning ? 1 : 0;
+    return count;
 }
 
 void Problems::Set(const std::string& source, std::vector<Problem> problems)

@@ -27,6 +27,7 @@
 #include "PassTimer.h"
 #include "PngFile.h"
 #include "Reloader.h"
+#include "SignalCatcher.h"
 #include "RenderTarget.h"
 #include "Sync.h"
 #include "Texture.h"
@@ -98,10 +99,13 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 }
 
 Studio::Studio(const StudioOptions& options)
-    : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder),
-      screenshotFailed(false), quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0),
-      drawnSeconds(-1.0), lastDrawCounter(0), seenRevision(0), awaitingField(0)
+    : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
+      quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
+      seenRevision(0), lastJournalCounter(0), exitCode(0), awaitingField(0)
 {
+    // A signal must reach the studio as a signal, not as a quit that waits on a dialog.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    signals = std::make_unique<SignalCatcher>();
     window = std::make_unique<GLWindow>(title, false, options.width, options.height, MainSettings::windowedStyle);
     SDL_SetWindowResizable(window->GetHandle(), SDL_TRUE);
     Extensions::Load();
@@ -145,8 +149,17 @@ Studio::Studio(const StudioOptions& options)
     if (!error.empty())
         model->problems.Set(Demo::musicFile, {Problem{Demo::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
-    model->problems.Set(options.choreography, edits->SourceProblems());
+    ShowSourceProblems();
     seenRevision = edits->Revision();
+    if (edits->HasPendingJournal())
+    {
+        if (options.restore)
+            model->answer = Answer::restore;
+        else if (screenshot.empty())
+            model->question = Question::restore;
+        else
+            model->status = "unsaved edits are kept in " + edits->Journal().Path() + "; start the studio to restore them";
+    }
 
     std::string choreographyFolder = options.choreography.substr(0, options.choreography.find_last_of('/'));
     watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
@@ -176,6 +189,7 @@ Studio::~Studio()
         ImGui::DestroyContext();
     }
     window.reset();
+    signals.reset();
 }
 
 bool Studio::Frame(bool mayWait)
@@ -190,8 +204,19 @@ bool Studio::Frame(bool mayWait)
         HandleEvent(event);
     TakeInput();
 
+    if (int signal = signals->Caught())
+    {
+        KeepJournal(true);
+        std::fprintf(stderr, "%s: ended by signal %d%s\n", Studio::title, signal,
+                     edits->Modified() && !edits->HasPendingJournal()
+                         ? ("; the unsaved edits are kept in " + edits->Journal().Path()).c_str()
+                         : "");
+        exitCode = 128 + signal;
+        return false;
+    }
     ReloadChangedFiles();
     TakeEdits();
+    KeepJournal(false);
     model->shuttle.Update(static_cast<double>(SDL_GetPerformanceCounter()) /
                           static_cast<double>(SDL_GetPerformanceFrequency()));
     if (transport->Update())
@@ -291,16 +316,11 @@ void Studio::PressNextChord()
 // The session changed the document: the picture, the sections and the selection follow.
 void Studio::TakeEdits()
 {
-    if (model->reloadAnswered)
-    {
-        model->reloadAnswered = false;
-        if (edits->ReloadFromDisk())
-            model->status = "loaded " + edits->SourcePath() + " from disk; the edits before it cannot be undone";
-        model->problems.Set(edits->SourcePath(), edits->SourceProblems());
-    }
+    TakeAnswer();
     if (edits->Revision() == seenRevision)
         return;
     seenRevision = edits->Revision();
+    ShowSourceProblems();
     model->sections = edits->Sections();
     EditActions::DropVanishedKeys(*model);
     needsDraw = true;
@@ -311,6 +331,8 @@ int Studio::Run()
     while (Frame(true))
     {
     }
+    if (exitCode != 0)
+        return exitCode;
     return screenshotFailed ? 1 : 0;
 }
 
@@ -477,18 +499,96 @@ void Studio::RequestQuit()
 
 void Studio::Save()
 {
-    const std::string source = "save";
     std::string why;
-    if (edits->Save(why))
+    SaveOutcome(edits->Save(why), why);
+}
+
+void Studio::SaveOutcome(EditSession::SaveResult result, const std::string& why)
+{
+    const std::string source = "save";
+    switch (result)
     {
+    case EditSession::SaveResult::saved:
         model->status = "saved " + edits->SourcePath() + " and its track files";
         model->problems.Clear(source);
-    }
-    else
-    {
+        break;
+    case EditSession::SaveResult::conflict:
+        model->status = "not saved: " + why;
+        // Automation never waits for an answer; it is told, and nothing is written.
+        if (screenshot.empty())
+            model->question = Question::saveConflict;
+        break;
+    case EditSession::SaveResult::failed:
         model->status = "not saved: " + why;
         model->problems.Set(source, {Problem{edits->SourcePath(), 0, "not saved, the edits are kept: " + why}});
+        break;
     }
+    ShowSourceProblems();
+}
+
+void Studio::ShowSourceProblems()
+{
+    std::vector<Problem> shown = edits->SourceProblems();
+    for (Problem& warning : edits->Warnings())
+        shown.push_back(std::move(warning));
+    model->problems.Set(edits->SourcePath(), std::move(shown));
+}
+
+void Studio::TakeAnswer()
+{
+    Answer answer = model->answer;
+    model->answer = Answer::none;
+    std::string why;
+    switch (answer)
+    {
+    case Answer::none:
+        return;
+    case Answer::loadFromDisk:
+        if (!edits->ReloadFromDisk(why))
+            model->status = "not loaded: " + why;
+        else
+        {
+            model->status = "loaded " + edits->SourcePath() + " from disk; Ctrl+Z returns to the studio's edits";
+            if (!edits->Conflicts().empty())
+                model->status += "; track files not compiled: " + edits->Conflicts().front();
+        }
+        break;
+    case Answer::saveBeside:
+    {
+        std::string written;
+        model->status = edits->SaveBeside(written, why)
+                            ? "wrote the studio's version to " + written + "; " + edits->SourcePath() +
+                                  " and its track files are untouched"
+                            : "not written: " + why;
+        break;
+    }
+    case Answer::overwrite:
+        SaveOutcome(edits->Overwrite(why) ? EditSession::SaveResult::saved : EditSession::SaveResult::failed, why);
+        if (model->problems.Of("save") == nullptr)
+            model->status = "overwrote " + edits->SourcePath() + " and its track files with the studio's version";
+        break;
+    case Answer::restore:
+        model->status = edits->RestoreJournal(why) ? why : "not restored: " + why;
+        break;
+    case Answer::discard:
+        model->status = edits->DiscardJournal(why) ? "discarded the kept edits" : why;
+        break;
+    }
+    ShowSourceProblems();
+}
+
+void Studio::KeepJournal(bool now)
+{
+    Uint64 counter = SDL_GetPerformanceCounter();
+    double since = static_cast<double>(counter - lastJournalCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (!now && since < journalSeconds)
+        return;
+    lastJournalCounter = counter;
+    std::string why;
+    if (edits->UpdateJournal(why))
+        model->problems.Clear("journal");
+    else
+        model->problems.Set("journal", {Problem{edits->Journal().Path(), 0, "unsaved edits cannot be kept: " + why}});
 }
 
 void Studio::ReloadChangedFiles()
@@ -509,17 +609,21 @@ void Studio::SourceChanged()
     switch (edits->SourceChanged())
     {
     case EditSession::DiskChange::none:
-    case EditSession::DiskChange::reloaded:
     case EditSession::DiskChange::broken:
-        model->problems.Set(edits->SourcePath(), edits->SourceProblems());
+        break;
+    case EditSession::DiskChange::reloaded:
+        model->status = "loaded " + edits->SourcePath() + " from disk" +
+                        (edits->Conflicts().empty() ? " and compiled its track files"
+                                                    : "; track files not compiled: " + edits->Conflicts().front());
         break;
     case EditSession::DiskChange::conflict:
-        if (screenshot.empty())
+        if (screenshot.empty() && model->question == Question::none)
             model->question = Question::reload;
         else
             model->status = edits->SourcePath() + " changed on disk; the studio keeps its unsaved edits";
         break;
     }
+    ShowSourceProblems();
 }
 
 void Studio::DrawDemoFrame()

@@ -18,6 +18,7 @@
 #include "StudioModel.h"
 
 class Demo;
+class SignalCatcher;
 class FileWatcher;
 class GLWindow;
 class InputQueue;
@@ -36,6 +37,7 @@ struct StudioOptions
     std::string trackFolder = "Data"; // where a save compiles the choreography's track files
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty
+    bool restore = false;            // take back a recovery journal's edits without asking
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -62,7 +64,8 @@ public:
     // changed, the interface. mayWait lets an idle pass sleep until input or a short
     // time-out. False once the user asked to quit, or the screenshot is written.
     bool Frame(bool mayWait);
-    // Frames until the end; the process exit code (1 when a screenshot could not be written).
+    // Frames until the end; the process exit code (1 when a screenshot could not be written,
+    // 128 + the signal's number when a signal ended it).
     int Run();
 
     StudioModel& Model() { return *model; }
@@ -93,6 +96,13 @@ private:
     void TakeInput();
     void RequestQuit();
     void Save();
+    void SaveOutcome(EditSession::SaveResult result, const std::string& why);
+    // The source's errors on disk and the check's warnings of the document, in the errors panel.
+    void ShowSourceProblems();
+    // Carries out what the user chose in a dialog.
+    void TakeAnswer();
+    // Writes the recovery journal when the edits changed, at most once a journalSeconds unless now.
+    void KeepJournal(bool now);
     void ReloadChangedFiles();
     void SourceChanged();
     void TakeEdits();
@@ -101,6 +111,7 @@ private:
     void BuildInterface(int width, int height);
     void RenderInterface(int width, int height);
 
+    std::unique_ptr<SignalCatcher> signals;
     std::unique_ptr<GLWindow> window;
     bool imguiStarted;
     std::unique_ptr<Demo> demo;
@@ -124,6 +135,9 @@ private:
     double drawnSeconds; // the moment of the picture now shown
     Uint64 lastDrawCounter;
     unsigned seenRevision; // the edit session's revision the picture and panels show
+    Uint64 lastJournalCounter;
+    int exitCode;
+    static constexpr double journalSeconds = 1.0;
 
     int awaitingField;            // frames the queued input still waits for a text field to take the keyboard
     std::vector<KeyChord> chords; // still to press

@@ -108,8 +108,21 @@ enum class Question
     none,
     quit,         // unsaved edits: save, discard or stay
     reload,       // the source changed on disk under unsaved edits
+    saveConflict, // a save found files on disk the studio never read: load them, save beside, overwrite
+    restore,      // a recovery journal from a studio that did not end well: restore or discard
     addMarker,    // a name for a new marker at markerRow
     renameMarker, // a new name for the marker markerName at markerRow
+};
+
+// What the user chose in a dialog, for the studio to carry out.
+enum class Answer
+{
+    none,
+    loadFromDisk, // take in the file on disk as one undoable step
+    saveBeside,   // write the document as a new file beside the source
+    overwrite,    // save over what is on disk
+    restore,      // make the journal's edits again
+    discard,      // remove the journal
 };
 
 // Where a panel sits in the window, in pixels from the top left.
@@ -167,7 +180,7 @@ struct StudioModel
     double markerRow = 0.0;
     std::string markerName;
     bool quitAnswered = false;       // the user chose to quit after all
-    bool reloadAnswered = false;     // the user chose the source on disk over their edits
+    Answer answer = Answer::none;    // taken by the studio in the same frame
 
     // Makes an edit, and says in status what and where ("Set key: EyeYaw at 20:1"); a refusal
     // lands in status, with the reason. True when made.

@@ -43,13 +43,17 @@ void Transport::TogglePlay()
         Play();
 }
 
+double Transport::Landing(double atRows) const
+{
+    // The player keeps whole milliseconds: take the first one at or after the row, and hand it
+    // over half a millisecond in so that its truncation keeps that one.
+    double ms = std::ceil(time.Seconds(atRows) * 1000.0 - 1e-6);
+    return (ms + 0.5) / 1000.0;
+}
+
 void Transport::Seek(double toRows)
 {
-    double target = std::clamp(toRows, 0.0, lastRow);
-    // The player keeps whole milliseconds: take the first one at or after the target, and
-    // hand it over half a millisecond in so that its truncation keeps that one.
-    double ms = std::ceil(time.Seconds(target) * 1000.0 - 1e-6);
-    audio.SetPosition((ms + 0.5) / 1000.0);
+    audio.SetPosition(Landing(std::clamp(toRows, 0.0, lastRow)));
     rows = ReadRows();
 }
 
@@ -77,6 +81,7 @@ void Transport::SetLoopIn()
     loopIn = rows;
     if (loopOut <= loopIn)
         loopOut = lastRow;
+    ApplyLoop();
 }
 
 void Transport::SetLoopOut()
@@ -84,6 +89,21 @@ void Transport::SetLoopOut()
     loopOut = rows;
     if (loopIn >= loopOut)
         loopIn = 0.0;
+    ApplyLoop();
+}
+
+void Transport::ToggleLoop()
+{
+    looping = !looping;
+    ApplyLoop();
+}
+
+void Transport::ApplyLoop()
+{
+    if (looping)
+        audio.SetLoop(Landing(loopIn), time.Seconds(loopOut)); // the end's millisecond is not reached
+    else
+        audio.SetLoop(0.0, 0.0);
 }
 
 bool Transport::Update()

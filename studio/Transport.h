@@ -36,18 +36,23 @@ public:
     // The loop region; with no region set it spans the whole production.
     void SetLoopIn();
     void SetLoopOut();
-    void ToggleLoop() { looping = !looping; }
+    void ToggleLoop();
     bool IsLooping() const { return looping; }
     double LoopIn() const { return loopIn; }
     double LoopOut() const { return loopOut; }
 
-    // Follows the music while playing: wraps to the loop's start at its end, or stops on the
-    // last frame at the end of the production. True when the playhead moved since last time.
+    // Follows the music while playing: the music itself wraps at the loop's end, on its sample,
+    // and the playhead with it (a playhead sought past the loop's end goes back to its start);
+    // stops on the last frame at the end of the production. True when the playhead moved.
     bool Update();
 
 private:
     void Step(double unitRows, int count);
     double ReadRows() const;
+    // The seconds to hand the player for the first whole millisecond at or after the row.
+    double Landing(double atRows) const;
+    // Hands the loop region, or none, to the music player.
+    void ApplyLoop();
 
     Audio& audio;
     const MusicTime& time;

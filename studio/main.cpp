@@ -38,6 +38,8 @@ namespace
         "  --view curves|rows the editor's view, given the keyboard\n"
         "  --keys \"K K ...\"   press these keys one a frame after start-up, as SDL names them,\n"
         "                     with ctrl+, shift+, alt+ (\"tab ctrl+shift+right ctrl+s\")\n"
+        "  --restore          take back the unsaved edits a studio that ended badly kept beside\n"
+        "                     the source, without asking\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -63,6 +65,7 @@ namespace
         selectId,
         viewId,
         keysId,
+        restoreId,
     };
 
     std::vector<std::string> Split(const std::string& text, char separator)
@@ -100,7 +103,8 @@ int main(int argc, char** argv)
                                 {"size", true, sizeId},
                                 {"select", true, selectId},
                                 {"view", true, viewId},
-                                {"keys", true, keysId}},
+                                {"keys", true, keysId},
+                                {"restore", false, restoreId}},
                                argc, argv);
     const int taken = parser.OptionsOnly([&](int id, const char* value) {
         if (id == atId)
@@ -113,6 +117,8 @@ int main(int argc, char** argv)
                 return CommandLine::BadUsage(tool, std::string("--at ") + value + ": expected seconds from 0 to below 65");
             options.at = seconds;
         }
+        else if (id == restoreId)
+            options.restore = true;
         else if (id == screenshotId)
             options.screenshot = value;
         else if (id == sizeId && !ParseSize(value, options.width, options.height))

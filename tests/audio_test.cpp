@@ -249,6 +249,48 @@ TEST(AudioStreamTest, SeekContinuesPlaybackFromThere)
     EXPECT_TRUE(AllZero(output, at + expected.bytes.size() - from, output.size()));
 }
 
+// The sound wraps on the loop's own samples (the last samples before its end are followed at
+// once by its first ones), and the position wraps with it: never at or past the end, however
+// seldom it is read.
+TEST(AudioStreamTest, ALoopWrapsTheSoundOnItsSampleAndThePositionWithIt)
+{
+    Decoded expected = DecodeWhole(tones);
+    const double loopIn = 0.5;
+    const double loopOut = 1.25;
+    std::vector<double> positions;
+    DiskDevice disk(2);
+    {
+        FmodAudio audio;
+        audio.PlayStream(tones.c_str());
+        ASSERT_TRUE(audio.HasChannel());
+        audio.SetLoop(loopIn, loopOut);
+        int wraps = 0;
+        // A guard, not a timing: three wraps come long before it.
+        for (int frame = 0; frame < 2000 && wraps < 3; ++frame)
+        {
+            positions.push_back(audio.GetPosition());
+            if (positions.size() > 1 && positions.back() < positions[positions.size() - 2])
+                ++wraps;
+            Sleep(frame % 7 == 0 ? 60 : 5); // now and then a slow frame
+        }
+        EXPECT_EQ(wraps, 3);
+    }
+    for (double position : positions)
+        EXPECT_LT(position, loopOut);
+
+    const size_t frameBytes = static_cast<size_t>(expected.channels) * 2;
+    const size_t inByte = static_cast<size_t>(loopIn * 1000) * static_cast<size_t>(expected.rate) / 1000 * frameBytes;
+    const size_t outByte = static_cast<size_t>(loopOut * 1000) * static_cast<size_t>(expected.rate) / 1000 * frameBytes;
+    const size_t probe = 2048;
+    std::vector<unsigned char> seam(expected.bytes.begin() + long(outByte - probe), expected.bytes.begin() + long(outByte));
+    seam.insert(seam.end(), expected.bytes.begin() + long(inByte), expected.bytes.begin() + long(inByte + probe));
+    std::vector<unsigned char> output = ReadBytes(disk.file);
+    int seams = 0;
+    for (auto at = output.begin(); (at = std::search(at, output.end(), seam.begin(), seam.end())) != output.end(); ++at)
+        ++seams;
+    EXPECT_GE(seams, 3) << "each wrap joins the loop's last sample to its first";
+}
+
 TEST(AudioStreamTest, PauseFreezesThePositionAndSeekSetsIt)
 {
     FmodAudio audio;

@@ -93,3 +93,42 @@ TEST(PlaybackClock, NeverRunsBackwardsAndJumpsAfterAFastDevice)
     clock.Handed(buffer, now + 0.3);
     EXPECT_GE(clock.PositionMs(now + 0.3), stalled);
 }
+
+// A loop wraps the position as the decoder wraps the sound: from its start on every pass, the
+// same after a pause, and not at all for playback that started past its end.
+TEST(PlaybackClock, ALoopWrapsThePositionOnEveryPassAndThroughAPause)
+{
+    PlaybackClock clock(rate, buffer);
+    clock.SetLoop(1000.0, 2000.0);
+    clock.Seek(1500.0, 0.0);
+    // 4.27 s of sound from 1.5 s: the end is passed at 0.5, 1.5, 2.5 and 3.5 s.
+    int wraps = 0;
+    double previous = clock.PositionMs(0.0);
+    double now = 0.0;
+    for (int i = 0; i < 200; ++i)
+    {
+        now = Play(clock, now, 1);
+        double position = clock.PositionMs(now);
+        EXPECT_GE(position, 1000.0);
+        EXPECT_LT(position, 2000.0);
+        wraps += position < previous ? 1 : 0;
+        previous = position;
+    }
+    EXPECT_EQ(wraps, 4);
+
+    clock.Pause(now);
+    EXPECT_EQ(clock.PositionMs(now + 1.0), previous);
+    clock.Resume(now + 1.0);
+    EXPECT_EQ(clock.PositionMs(now + 1.0), previous);
+    double later = Play(clock, now + 1.0, 100); // another 2.1 s: still inside
+    EXPECT_GE(clock.PositionMs(later), 1000.0);
+    EXPECT_LT(clock.PositionMs(later), 2000.0);
+
+    // A new loop takes over from where the position reads now.
+    double before = clock.PositionMs(later);
+    clock.SetLoop(0.0, 500.0);
+    EXPECT_EQ(clock.PositionMs(later), before) << "past the new end: plays on until a seek";
+    clock.Seek(100.0, later);
+    double end = Play(clock, later, 30); // 640 ms from 100: past 500, back to 240
+    EXPECT_LT(clock.PositionMs(end), 500.0);
+}

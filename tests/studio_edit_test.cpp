@@ -37,6 +37,11 @@ namespace
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    void WriteText(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
     std::vector<std::string> Lines(const std::string& text)
     {
         std::vector<std::string> lines;
@@ -671,8 +676,13 @@ namespace
         Press(SDLK_s, KMOD_LCTRL);
         EXPECT_TRUE(studio->Edits().Modified());
         EXPECT_EQ(studio->Edits().Document().Text(), edited);
-        ASSERT_NE(studio->Model().problems.Of("save"), nullptr);
+        EXPECT_EQ(studio->Model().question, Question::saveConflict) << "what is there was never read";
         EXPECT_NE(studio->Model().status.find("not saved"), std::string::npos) << studio->Model().status;
+        studio->Model().question = Question::none;
+        studio->Model().answer = Answer::overwrite;
+        Settle();
+        ASSERT_NE(studio->Model().problems.Of("save"), nullptr) << "overwriting a folder fails, and says so";
+        EXPECT_TRUE(studio->Edits().Modified());
         std::filesystem::remove(source);
         std::ofstream(source, std::ios::binary) << original;
         Settle();
@@ -690,14 +700,153 @@ namespace
         EXPECT_EQ(studio->Model().question, Question::reload);
         EXPECT_EQ(studio->Edits().Document().Text(), edited);
         studio->Model().question = Question::none;
-        studio->Model().reloadAnswered = true; // "Load the file, drop my edits"
+        studio->Model().answer = Answer::loadFromDisk;
         Settle();
         EXPECT_EQ(studio->Edits().Document().Text(), other);
         EXPECT_FALSE(studio->Edits().Modified());
+        // The edits are one undo away, and unsaved again there.
+        ASSERT_TRUE(studio->Edits().Undo());
+        EXPECT_EQ(studio->Edits().Document().Text(), edited);
+        EXPECT_TRUE(studio->Edits().Modified());
+        ASSERT_TRUE(studio->Edits().Redo());
 
         std::ofstream(source, std::ios::binary) << original;
         Settle();
         EXPECT_EQ(studio->Edits().Document().Text(), original) << "with nothing unsaved, a change on disk loads";
+    }
+
+    // Another editor changes a value and adds a line that does not parse while the studio has an
+    // edit of its own: the studio keeps playing its last good version, says where the file on
+    // disk is broken, and a save writes nothing until the user chooses.
+    TEST_F(EditingStudio, ASaveNeverWritesOverTextTheStudioDidNotRead)
+    {
+        const std::string mine = "tools/choreography/kelvorandum.mine.tracks";
+        Open(EditorView::curves, {"Kel Fade"}, 509.6); // 27.3 s
+        std::string changedValue = original;
+        changedValue.replace(changedValue.find("114.76  linear"), 14, "114.00  linear");
+        std::string broken = changedValue;
+        broken.insert(broken.find('\n', broken.find("114.00  linear")) + 1, "    20:2 banana linear\n");
+        WriteText(source, broken);
+        Settle();
+        ASSERT_FALSE(studio->Edits().SourceProblems().empty());
+        EXPECT_EQ(studio->Edits().SourceProblems()[0].line, 75) << "the banner names the broken line";
+        EXPECT_EQ(studio->Edits().Document().Text(), original) << "the last good version stays";
+
+        Press(SDLK_INSERT);
+        std::string edited = studio->Edits().Document().Text();
+        ASSERT_NE(edited, original);
+        Press(SDLK_s, KMOD_LCTRL);
+        EXPECT_EQ(ReadText(source), broken) << "nothing written";
+        EXPECT_EQ(studio->Model().question, Question::saveConflict);
+        EXPECT_NE(studio->Model().status.find("changed on disk since the studio read it (and does not parse)"),
+                  std::string::npos) << studio->Model().status;
+
+        // Each answer, as the dialog gives it.
+        auto answer = [](Answer chosen) {
+            studio->Model().question = Question::none;
+            studio->Model().answer = chosen;
+            Settle();
+        };
+        answer(Answer::saveBeside);
+        EXPECT_EQ(ReadText(mine), edited);
+        EXPECT_EQ(ReadText(source), broken);
+        EXPECT_TRUE(studio->Edits().Modified()) << "the source itself is still unsaved";
+        std::filesystem::remove(mine);
+
+        answer(Answer::loadFromDisk);
+        EXPECT_NE(studio->Model().status.find("not loaded"), std::string::npos) << "a broken file cannot be loaded";
+        EXPECT_EQ(studio->Edits().Document().Text(), edited);
+
+        // Mended on disk: loaded as one step, the track files with it; undo gives the edits back.
+        WriteText(source, changedValue);
+        Settle();
+        EXPECT_TRUE(studio->Edits().SourceProblems().empty());
+        EXPECT_EQ(studio->Model().question, Question::reload);
+        answer(Answer::loadFromDisk);
+        EXPECT_EQ(studio->Edits().Document().Text(), changedValue);
+        EXPECT_FALSE(studio->Edits().Modified());
+        EXPECT_EQ(ReadText("Data/_EyeYaw.track"),
+                  Choreography::TrackFileBytes(*studio->Edits().Document().Find("EyeYaw")));
+        EXPECT_TRUE(studio->Edits().StaleTrackFiles().empty());
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(studio->Edits().Document().Text(), edited);
+        EXPECT_NE(studio->Model().status.find("undid Load from disk"), std::string::npos) << studio->Model().status;
+
+        // Changed once more under the edits; the user overwrites it deliberately.
+        std::string again = changedValue + "# another note\n";
+        WriteText(source, again);
+        Settle();
+        Press(SDLK_s, KMOD_LCTRL);
+        EXPECT_EQ(ReadText(source), again);
+        answer(Answer::overwrite);
+        EXPECT_EQ(ReadText(source), edited);
+        EXPECT_FALSE(studio->Edits().Modified());
+        EXPECT_EQ(studio->Model().problems.Of("save"), nullptr);
+    }
+
+    // The track files a save compiles follow the same rule, and after a reload they either follow
+    // the source or are shown out of date until they are compiled.
+    TEST_F(EditingStudio, TrackFilesAreNeverOverwrittenUnreadNorLeftStaleUnseen)
+    {
+        const std::string flash = "Data/_Flash.track";
+        const std::string flashBytes = ReadText(flash);
+        Choreography::Track foreign{"Flash", 0, {{0, 0.25f, KeyType::Step, 0}}};
+        WriteText(flash, Choreography::TrackFileBytes(foreign)); // the tracks tool, say
+        Settle();
+
+        Open(EditorView::rows, {"Flash"}, 600);
+        Press(SDLK_1);
+        Press(SDLK_RETURN);
+        ASSERT_TRUE(studio->Edits().Modified());
+        Press(SDLK_s, KMOD_LCTRL);
+        EXPECT_EQ(ReadText(source), original) << "nothing written, the source neither";
+        EXPECT_EQ(ReadText(flash), Choreography::TrackFileBytes(foreign));
+        ASSERT_FALSE(studio->Edits().Conflicts().empty());
+        EXPECT_NE(studio->Edits().Conflicts()[0].find(flash), std::string::npos);
+        studio->Model().question = Question::none;
+        Press(SDLK_z, KMOD_LCTRL);
+
+        // A change of the source loads at once (nothing unsaved) but may not compile over it.
+        std::string changed = original;
+        changed.replace(changed.find("114.76  linear"), 14, "114.00  linear");
+        WriteText(source, changed);
+        Settle();
+        EXPECT_EQ(studio->Edits().Document().Text(), changed);
+        std::vector<std::string> stale = studio->Edits().StaleTrackFiles();
+        EXPECT_NE(std::find(stale.begin(), stale.end(), flash), stale.end());
+        bool warned = false;
+        for (const Problem& problem : studio->Model().problems.All())
+            warned = warned || (problem.warning && problem.file == flash);
+        EXPECT_TRUE(warned) << "out of date, where the user sees it";
+
+        // Once the file is the studio's to write again, a save compiles it and the mark goes.
+        WriteText(flash, flashBytes);
+        Settle();
+        Press(SDLK_s, KMOD_LCTRL);
+        EXPECT_EQ(studio->Model().question, Question::none) << studio->Model().status;
+        EXPECT_TRUE(studio->Edits().StaleTrackFiles().empty());
+        EXPECT_EQ(ReadText("Data/_EyeYaw.track"),
+                  Choreography::TrackFileBytes(*studio->Edits().Document().Find("EyeYaw")));
+    }
+
+    // The choreography check's warnings are in the errors panel as FILE:LINE, as the tracks tool
+    // prints them.
+    TEST_F(EditingStudio, TheChecksWarningsShowWithTheirLines)
+    {
+        std::string stranger = original + "track \"EyeYawn\"\n    1:1 0 step\n";
+        WriteText(source, stranger);
+        Settle();
+        std::vector<Problem> shown;
+        for (const Problem& problem : studio->Model().problems.All())
+            if (problem.warning && problem.file == source)
+                shown.push_back(problem);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].line, static_cast<int>(Lines(original).size()));
+        EXPECT_NE(shown[0].Text().find(":" + std::to_string(shown[0].line) + ": warning: "), std::string::npos);
+        EXPECT_NE(shown[0].message.find("\"EyeYaw\""), std::string::npos) << shown[0].message;
+        WriteText(source, original);
+        Settle();
+        EXPECT_TRUE(studio->Model().problems.Empty());
     }
 
     TEST_F(EditingStudio, MarkersJumpAndAreAddedByName)

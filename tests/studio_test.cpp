@@ -3,6 +3,8 @@
 // injected keys and files changed on disk; last, the program as a user runs it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,12 +20,14 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "Choreography.h"
 #include "ChoreographySource.h"
 #include "InputQueue.h"
 #include "Layout.h"
 #include "MusicTime.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
+#include "RecoveryJournal.h"
 #include "ShaderLog.h"
 #include "StbImage.h"
 #include "Studio.h"
@@ -419,7 +423,8 @@ namespace
         PressKey(SDLK_COMMA);
         EXPECT_DOUBLE_EQ(Sync::GetTime(), 10.0);
 
-        // A loop of one beat: playing never gets far past its end and always comes back to its start.
+        // A loop of one beat: the music wraps at its end, so the playhead never reaches it, however
+        // seldom the studio looks.
         double loopIn = MusicTime::FromBarBeat(20, 1.0);
         double loopOut = MusicTime::FromBarBeat(20, 2.0);
         transport.Seek(loopIn);
@@ -439,12 +444,11 @@ namespace
             transport.Update();
             double now = transport.Rows();
             EXPECT_GE(now, loopIn);
-            // Updates come every few milliseconds here; a quarter beat covers any audio buffer.
-            EXPECT_LT(now, loopOut + 2.0);
+            EXPECT_LT(now, loopOut);
             if (now < previous)
                 ++wraps;
             previous = now;
-            SDL_Delay(5);
+            SDL_Delay(wraps == 0 ? 5 : 300); // then frames as slow as a software renderer's
         }
         EXPECT_EQ(wraps, 2);
 
@@ -612,6 +616,99 @@ namespace
             ProgramRun refused = RunProgram(std::string(STUDIO_PROGRAM) + " " + b.arguments, KELVO_SOURCE_DIR, 30);
             EXPECT_EQ(refused.exitCode, 2) << b.arguments;
             EXPECT_NE(refused.err.find(b.message), std::string::npos) << refused.err;
+        }
+    }
+
+    // A studio started in folder, headless, with these arguments; killed when the object goes,
+    // so a failed test leaves no studio behind.
+    struct StudioProcess
+    {
+        pid_t pid = 0;
+        ~StudioProcess()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    };
+
+    pid_t StartStudio(const std::filesystem::path& folder, const std::vector<std::string>& arguments)
+    {
+        pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv{const_cast<char*>(STUDIO_PROGRAM)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(STUDIO_PROGRAM, argv.data());
+        _exit(127);
+    }
+
+    // A studio ended by a signal (SIGKILL standing for a crash or a power cut) leaves its unsaved
+    // edits beside the source, and the next start takes back the very same edits.
+    TEST(StudioProgram, EditsOfAStudioEndedBySignalAreTakenBackOnTheNextStart)
+    {
+        namespace fs = std::filesystem;
+        const std::string source = "tools/choreography/kelvorandum.tracks";
+        const std::string original = ReadWholeFile(std::string(KELVO_SOURCE_DIR) + "/" + source);
+        struct Case
+        {
+            int signal;
+            int exitCode; // -1: killed, with no say in it
+        } cases[] = {{SIGKILL, -1}, {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(strsignal(c.signal));
+            ScratchFolder folder("studio-recovery");
+            fs::copy(KELVO_SOURCE_DIR "/Data", folder.Path() / "Data", fs::copy_options::recursive);
+            fs::create_directories(folder.Path() / "tools/choreography");
+            fs::copy(std::string(KELVO_SOURCE_DIR) + "/" + source, folder.Path() / source);
+            RecoveryJournal journal((folder.Path() / source).string());
+
+            // Three keys added a beat apart, then the journal holds them.
+            StudioProcess process;
+            process.pid = StartStudio(folder.Path(), {"--at", "27.3", "--select", "EyeYaw", "--view", "curves",
+                                                      "--keys", "insert right right insert right insert"});
+            const pid_t studio = process.pid;
+            ASSERT_GT(studio, 0);
+            JournalContents kept;
+            std::string why;
+            for (int tries = 0; tries < 1200 && !(journal.Read(kept, why) && kept.steps.size() == 3); ++tries)
+                usleep(100000); // a bound, not a timing: start-up and three keys take seconds
+            ASSERT_EQ(kept.steps.size(), 3u) << why;
+            ASSERT_EQ(kill(studio, c.signal), 0);
+            int status = 0;
+            pid_t ended = 0;
+            for (int tries = 0; tries < 300 && (ended = waitpid(studio, &status, WNOHANG)) == 0; ++tries)
+                usleep(100000);
+            ASSERT_EQ(ended, studio) << "the studio did not end on the signal";
+            process.pid = 0;
+            if (c.exitCode < 0)
+                EXPECT_TRUE(WIFSIGNALED(status));
+            else
+                EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode);
+
+            ASSERT_TRUE(journal.Read(kept, why)) << why;
+            EXPECT_EQ(kept.base, original);
+            std::vector<Choreography::Diagnostic> diagnostics;
+            Choreography::Document edited = Choreography::Parse(kept.text, diagnostics);
+            std::vector<Choreography::Diagnostic> none;
+            EXPECT_EQ(edited.Find("EyeYaw")->keys.size(), Choreography::Parse(original, none).Find("EyeYaw")->keys.size() + 3);
+            EXPECT_EQ(ReadWholeFile((folder.Path() / source).string()), original) << "nothing was saved";
+
+            // The next start restores them, and a save writes exactly them; the journal goes.
+            ProgramRun next = RunProgram(std::string(STUDIO_PROGRAM) + " --at 1 --restore --keys ctrl+s --screenshot shot.png",
+                                         folder.Path().string(), 120);
+            ASSERT_EQ(next.exitCode, 0) << next.err;
+            EXPECT_EQ(ReadWholeFile((folder.Path() / source).string()), kept.text);
+            EXPECT_FALSE(journal.Exists());
         }
     }
 }
