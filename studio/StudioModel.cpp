@@ -20,7 +20,9 @@ namespace
         return a.row == b.row && a.value == b.value && a.type == b.type;
     }
 
-    // The first row where two versions of a track's keys differ.
+    // Where two versions a (before) and b (after) of a track's keys first differ: a key that
+    // came to a row no key was on before is named there (an added or moved key, so that a move
+    // is named where it went); otherwise the earlier of the two rows (a deleted key's).
     std::optional<std::int32_t> FirstDifference(const std::vector<Choreography::Key>& a,
                                                 const std::vector<Choreography::Key>& b)
     {
@@ -28,7 +30,12 @@ namespace
         while (i < a.size() && i < b.size() && SameKey(a[i], b[i]))
             ++i;
         if (i < a.size() && i < b.size())
-            return std::min(a[i].row, b[i].row);
+        {
+            std::int32_t row = b[i].row;
+            bool arrived = std::none_of(a.begin(), a.end(),
+                                        [&](const Choreography::Key& key) { return key.row == row; });
+            return arrived ? row : std::min(a[i].row, row);
+        }
         if (i < a.size())
             return a[i].row;
         if (i < b.size())

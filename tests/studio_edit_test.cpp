@@ -651,6 +651,16 @@ namespace
         ASSERT_EQ(model.selectedKeys.size(), 1u);
         EXPECT_EQ(model.selectedKeys[0].row, 544);
 
+        // A moved key is named, and selected, where it went; its undo where it came back to.
+        Press(SDLK_RIGHT, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "Move key: Kel Fade at 18:1.5");
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "undid Move key: Kel Fade at 18:1");
+        Press(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(model.status, "redid Move key: Kel Fade at 18:1.5");
+        ASSERT_EQ(model.selectedKeys.size(), 1u);
+        EXPECT_EQ(model.selectedKeys[0].row, 548);
+
         // The row view shows the playhead's rows: a paused playhead goes to the undone key.
         Open(EditorView::rows, {"Invert"}, 600);
         Press(SDLK_1);
