@@ -373,11 +373,20 @@ void Studio::TakeInput()
     SDL_Event event;
     while (input->Next(event))
     {
+        // A click may give a text field the keyboard, or close a dialog: what follows it waits a
+        // frame, to go where the keyboard then is.
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            break;
         if (event.type != SDL_KEYDOWN)
             continue;
-        // A dialog or a text field has the keyboard to itself.
+        // A dialog or a text field has the keyboard to itself, until Enter, Escape or Tab lets go.
         if (model->textFieldActive || model->question != Question::none)
+        {
+            SDL_Keycode sym = event.key.keysym.sym;
+            if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE || sym == SDLK_TAB)
+                break;
             continue;
+        }
         HandleKey(event.key);
         const std::vector<EditorKey>& taken = model->editorKeys;
         bool valueField = model->editorView == EditorView::curves && !taken.empty() &&

@@ -471,8 +471,10 @@ namespace
              {
                  std::vector<SDL_Event> events = keyStroke(SDLK_RETURN); // opens the field
                  events.push_back(TextEvent("0.25"));
-                 for (const SDL_Event& event : keyStroke(SDLK_RETURN))
-                     events.push_back(event);
+                 // I pressed before Enter is let go: after the field lets go, it is loop-in.
+                 for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+                     for (SDL_Keycode key : {SDLK_RETURN, SDLK_i})
+                         events.push_back(KeyEvent(type, key));
                  return events;
              },
              [&]
@@ -480,6 +482,7 @@ namespace
                  ASSERT_NE(keyAt("Kel Fade", 512), nullptr);
                  EXPECT_EQ(keyAt("Kel Fade", 512)->value, 0.25f);
                  EXPECT_FALSE(model.textFieldActive) << "Enter gave the keyboard back";
+                 EXPECT_GT(transport.LoopIn(), 544.0) << "and the key after it was the studio's";
                  transport.Pause();
              }},
             {"transport keys act in the order typed",
