@@ -24,28 +24,7 @@ namespace
     constexpr float valueMargin = 50.0f;                  // the value labels' column
     constexpr float rulerHeight = 16.0f;
 
-    enum class Drag
-    {
-        none,
-        keys,
-        box,
-        pan,
-    };
-
-    // The panel's own state between frames: what the mouse is doing.
-    struct CurveEditorState
-    {
-        Drag drag = Drag::none;
-        ImVec2 start{0, 0};
-        Choreography::KeyRef grabbed{"", 0};
-        float grabbedValue = 0.0f;
-        bool additive = false;
-        TimeView startTime{0, 0};
-        ValueView startValues{0, 1};
-        std::int32_t menuRow = 0;
-        float menuValue = 0.0f;
-    };
-    CurveEditorState state;
+    using Drag = CurveEditorState::Drag;
 
     struct Hit
     {
@@ -163,7 +142,8 @@ namespace
     }
 
     // Where a drag of the grabbed key lands: rows snapped on the grid, values rounded.
-    void DragDelta(const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows, float& value)
+    void DragDelta(const CurveEditorState& state, const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows,
+                   float& value)
     {
         rows = 0;
         value = 0.0f;
@@ -246,6 +226,7 @@ namespace
     {
         if (tracks.empty())
         {
+            model.openValueField = false;
             ImGui::TextDisabled("Select a track in the Tracks panel");
             return;
         }
@@ -257,8 +238,11 @@ namespace
                         key = &k;
         if (key == nullptr)
         {
+            model.openValueField = false; // no key, no field
             if (model.selectedKeys.empty())
-                ImGui::TextDisabled("Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes");
+                ImGui::TextDisabled(
+                    "Double-click or Insert adds a key; drag keys, 1-4 interpolation, Del deletes, "
+                    "Tab the next key, Enter types its value");
             else
                 ImGui::Text("%zu keys selected", model.selectedKeys.size());
             return;
@@ -269,6 +253,11 @@ namespace
         ImGui::SameLine();
         float value = key->value;
         ImGui::SetNextItemWidth(100.0f);
+        // Tab walks the keys, never into the field; Enter in the plot opens it.
+        ImGui::PushAllowKeyboardFocus(false);
+        if (model.openValueField)
+            ImGui::SetKeyboardFocusHere();
+        model.openValueField = false;
         if (ImGui::InputFloat("##value", &value, 0.0f, 0.0f, "%g", ImGuiInputTextFlags_EnterReturnsTrue))
             model.Edit(Choreography::SetValue(track, row, value));
         ImGui::SameLine();
@@ -277,6 +266,7 @@ namespace
         ImGui::SetNextItemWidth(90.0f);
         if (type >= 0 && type < 4 && ImGui::Combo("##interpolation", &type, names, 4))
             model.Edit(Choreography::SetInterpolation(track, row, static_cast<KeyType>(type)));
+        ImGui::PopAllowKeyboardFocus();
     }
 
     void SelectNeighbour(StudioModel& model, const Choreography::Track& track, int direction)
@@ -331,6 +321,8 @@ namespace
             }
             else if (key.key == SDLK_TAB && primary != nullptr)
                 SelectNeighbour(model, *primary, key.shift ? -1 : 1);
+            else if (key.key == SDLK_RETURN || key.key == SDLK_KP_ENTER)
+                model.openValueField = true;
             else if (key.key == SDLK_ESCAPE)
                 model.selectedKeys.clear();
         }
@@ -339,6 +331,7 @@ namespace
 
     void Menus(StudioModel& model, const std::vector<const Choreography::Track*>& tracks)
     {
+        const CurveEditorState& state = model.curveEditor;
         if (ImGui::BeginPopup("key"))
         {
             const char* names[] = {"1  step", "2  linear", "3  smooth", "4  ramp"};
@@ -372,6 +365,7 @@ namespace
     void Interact(StudioModel& model, const CurveFrame& frame, TimeAxis& axis,
                   const std::vector<const Choreography::Track*>& tracks)
     {
+        CurveEditorState& state = model.curveEditor;
         const ImGuiIO& io = ImGui::GetIO();
         ImVec2 mouse = io.MousePos;
         ImGui::SetCursorScreenPos(ImVec2(frame.plot.x, frame.plot.y));
@@ -453,7 +447,7 @@ namespace
             {
                 std::int32_t rows = 0;
                 float value = 0.0f;
-                DragDelta(frame, mouse, rows, value);
+                DragDelta(state, frame, mouse, rows, value);
                 EditActions::MoveSelected(model, rows, value);
             }
             else if (state.drag == Drag::box && moved)
@@ -514,6 +508,8 @@ bool CurveEditorTakes(const EditorKey& key)
     case SDLK_BACKSPACE:
     case SDLK_TAB:
     case SDLK_ESCAPE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
         return true;
     default:
         return false;
@@ -543,7 +539,7 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         model.curvePlot = plot;
         Transport& transport = model.transport;
         TimeAxis axis(model.view, transport.LastRow(), plot.x, plot.x + plot.width);
-        if (transport.IsPlaying())
+        if (transport.IsPlaying() || model.shuttle.Moving())
             axis.Follow(transport.Rows());
         if (model.curveValues.high <= model.curveValues.low)
             model.curveValues = ValueView{0.0, 1.0};
@@ -565,10 +561,11 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         axis.DrawLoop(draw, rulerMin, plotMax, transport);
         draw->PopClipRect();
 
+        const CurveEditorState& state = model.curveEditor;
         std::int32_t dragRows = 0;
         float dragValue = 0.0f;
         if (state.drag == Drag::keys)
-            DragDelta(frame, ImGui::GetIO().MousePos, dragRows, dragValue);
+            DragDelta(state, frame, ImGui::GetIO().MousePos, dragRows, dragValue);
         draw->PushClipRect(plotMin, plotMax, true);
         for (std::size_t i = tracks.size(); i-- > 0;)
             DrawCurve(draw, model, frame, *tracks[i], i);

@@ -2,8 +2,9 @@
 // quitting asks to save, discard or stay; a source changed on disk under unsaved edits asks
 // which to keep; a save that would write over a file the studio never read asks what to do
 // instead; edits journaled by a studio that did not end well are offered back. A marker's name
-// is asked for when one is added or renamed. A dialog only sets the model's answer; the studio
-// acts on it.
+// is asked for when one is added or renamed. Enter takes a dialog's first answer; Escape the
+// one that loses nothing (Cancel, Keep my edits), and does nothing where there is none. A
+// dialog only sets the model's answer; the studio acts on it.
 #include <cstring>
 
 #include "Panels.h"
@@ -40,6 +41,16 @@ namespace
         return "";
     }
 
+    // Enter and Escape, wherever the dialog's keyboard is (a text field lets go of it on either).
+    bool Confirmed()
+    {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+    }
+    bool Cancelled()
+    {
+        return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    }
+
     void Answered(StudioModel& model)
     {
         model.question = Question::none;
@@ -49,7 +60,7 @@ namespace
     void AskQuit(StudioModel& model)
     {
         ImGui::Text("%s has edits that are not saved.", model.edits.SourcePath().c_str());
-        if (ImGui::Button("Save and quit"))
+        if (ImGui::Button("Save and quit") || Confirmed())
         {
             std::string why;
             EditSession::SaveResult result = model.edits.Save(why);
@@ -71,7 +82,7 @@ namespace
             Answered(model);
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button("Cancel") || Cancelled())
             Answered(model);
     }
 
@@ -79,13 +90,13 @@ namespace
     {
         ImGui::Text("%s was changed by another program,\nwhile the studio holds edits that are not saved.",
                     model.edits.SourcePath().c_str());
-        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)"))
+        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
         {
             model.answer = Answer::loadFromDisk;
             Answered(model);
         }
         ImGui::SameLine();
-        if (ImGui::Button("Keep my edits"))
+        if (ImGui::Button("Keep my edits") || Cancelled())
         {
             model.status = "kept the studio's edits; a save will ask before it writes over the file's new version";
             Answered(model);
@@ -98,7 +109,7 @@ namespace
         for (const std::string& conflict : model.edits.Conflicts())
             ImGui::BulletText("%s", conflict.c_str());
         ImGui::Text("The studio's edits are kept.");
-        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)"))
+        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
         {
             model.answer = Answer::loadFromDisk;
             Answered(model);
@@ -115,7 +126,7 @@ namespace
             Answered(model);
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button("Cancel") || Cancelled())
         {
             model.status = "not saved: the files on disk changed; the studio keeps its edits";
             Answered(model);
@@ -126,7 +137,7 @@ namespace
     {
         ImGui::Text("The studio did not end well last time, and kept its unsaved edits of\n%s in %s.",
                     model.edits.SourcePath().c_str(), model.edits.Journal().Path().c_str());
-        if (ImGui::Button("Restore them"))
+        if (ImGui::Button("Restore them") || Confirmed())
         {
             model.answer = Answer::restore;
             Answered(model);
@@ -145,7 +156,7 @@ namespace
         if (ImGui::IsWindowAppearing())
             ImGui::SetKeyboardFocusHere();
         bool entered = ImGui::InputText("Name", state.name, sizeof state.name, ImGuiInputTextFlags_EnterReturnsTrue);
-        if (entered || ImGui::Button("OK"))
+        if (ImGui::Button("OK") || entered || Confirmed())
         {
             std::int32_t row = static_cast<std::int32_t>(model.markerRow);
             if (model.question == Question::addMarker)
@@ -156,7 +167,7 @@ namespace
             return;
         }
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button("Cancel") || Cancelled())
             Answered(model);
     }
 }

@@ -25,8 +25,11 @@ void DrawBanner(StudioModel& model, const PanelRect& rect);
 void DrawDialogs(StudioModel& model);
 
 // Whether the editor, when it has the keyboard, takes this key from the studio's own keys.
+// The transport's keys (Space, Left, Right, Home, End, comma, period, I, O, R, J, K, L) stay
+// the studio's wherever the keyboard is; the row view takes a period or a minus only as part
+// of a value being typed.
 bool CurveEditorTakes(const EditorKey& key);
-bool RowViewTakes(const EditorKey& key);
+bool RowViewTakes(const StudioModel& model, const EditorKey& key);
 
 // Shared by the panels that show keys: one colour per interpolation, the same everywhere.
 ImU32 InterpolationColour(KeyType type, int alpha = 255);

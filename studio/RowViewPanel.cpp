@@ -1,9 +1,10 @@
 // Row view panel: the keyboard way of the field's sync editors. Rows run down (bar:beat on
 // each beat, lines on bars), the shown groups' tracks across; the cursor row is the playhead's
 // row and stays in the middle while the rows scroll past. Up/Down move a row (Shift a beat),
-// Left/Right a track; a typed number and Enter sets a key, Delete removes it, I cycles the
-// interpolation of the key the cursor sits on or after. A bar at each cell's left shows the
-// interpolation that row is in; rows with keys show their value.
+// Tab/Shift+Tab a track (Left/Right stay the transport's beats); a typed number and Enter sets
+// a key, Delete removes it, T cycles the interpolation of the key the cursor sits on or after.
+// A bar at each cell's left shows the interpolation that row is in; rows with keys show their
+// value.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,14 +19,6 @@ namespace
 {
     constexpr float labelWidth = 64.0f;
     constexpr float columnWidth = 92.0f;
-
-    // The panel's own state between frames.
-    struct RowViewState
-    {
-        int firstColumn = 0;
-        std::string followed; // the selected track the cursor last went to
-    };
-    RowViewState state;
 
     std::vector<std::string> ShownTracks(const StudioModel& model)
     {
@@ -59,7 +52,7 @@ namespace
             return;
         model.rowColumn = std::clamp(column, 0, static_cast<int>(tracks.size()) - 1);
         model.selectedTracks = {tracks[model.rowColumn]};
-        state.followed = tracks[model.rowColumn];
+        model.rowView.followed = tracks[model.rowColumn];
     }
 
     void CycleInterpolation(StudioModel& model, const std::string& name, std::int32_t row)
@@ -77,6 +70,11 @@ namespace
         KeyType next = static_cast<KeyType>((static_cast<int>(track->keys[index].type) + 1) % 4);
         if (model.Edit(Choreography::SetInterpolation(trackName, keyRow, next)))
             model.selectedKeys = {Choreography::KeyRef{trackName, keyRow}};
+    }
+
+    bool IsEnter(int key)
+    {
+        return key == SDLK_RETURN || key == SDLK_KP_ENTER;
     }
 
     char TypedCharacter(int key)
@@ -115,13 +113,13 @@ namespace
                 model.transport.Seek(row);
                 row = CursorRow(model);
             }
-            else if (key.key == SDLK_LEFT || key.key == SDLK_RIGHT)
-                MoveColumn(model, tracks, model.rowColumn + (key.key == SDLK_LEFT ? -1 : 1));
+            else if (key.key == SDLK_TAB)
+                MoveColumn(model, tracks, model.rowColumn + (key.shift ? -1 : 1));
             else if (key.key == SDLK_BACKSPACE && !model.typedValue.empty())
                 model.typedValue.pop_back();
             else if (key.key == SDLK_ESCAPE)
                 model.typedValue.clear();
-            else if ((key.key == SDLK_RETURN || key.key == SDLK_KP_ENTER) && track != nullptr && !model.typedValue.empty())
+            else if (IsEnter(key.key) && track != nullptr && !model.typedValue.empty())
             {
                 float value = 0.0f;
                 std::string why;
@@ -136,10 +134,24 @@ namespace
                 if (model.Edit(Choreography::DeleteKey(*track, row)))
                     model.selectedKeys.clear();
             }
-            else if (key.key == SDLK_i && track != nullptr)
+            else if (key.key == SDLK_t && track != nullptr)
                 CycleInterpolation(model, *track, row);
         }
         model.editorKeys.clear();
+    }
+
+    // The value typed so far once the keys the row view took this frame, and not yet read, are in.
+    std::string PendingValue(const StudioModel& model)
+    {
+        std::string value = model.typedValue;
+        for (const EditorKey& key : model.editorKeys)
+            if (char typed = TypedCharacter(key.key))
+                value += typed;
+            else if (key.key == SDLK_BACKSPACE && !value.empty())
+                value.pop_back();
+            else if (key.key == SDLK_ESCAPE || IsEnter(key.key))
+                value.clear();
+        return value;
     }
 
     std::string RowLabel(std::int32_t row)
@@ -152,24 +164,33 @@ namespace
     }
 }
 
-bool RowViewTakes(const EditorKey& key)
+bool RowViewTakes(const StudioModel& model, const EditorKey& key)
 {
     if (key.control)
         return false;
-    if (TypedCharacter(key.key) != 0)
+    // A minus starts a value and a point joins one that has digits; otherwise both are the
+    // transport's (period steps a frame), so typing never swallows frame stepping.
+    if (char typed = TypedCharacter(key.key))
+    {
+        std::string value = PendingValue(model);
+        if (typed == '-')
+            return value.empty();
+        if (typed == '.')
+            return value.find_first_of("0123456789") != std::string::npos &&
+                   value.find('.') == std::string::npos;
         return true;
+    }
     switch (key.key)
     {
     case SDLK_UP:
     case SDLK_DOWN:
-    case SDLK_LEFT:
-    case SDLK_RIGHT:
+    case SDLK_TAB:
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_DELETE:
     case SDLK_BACKSPACE:
     case SDLK_ESCAPE:
-    case SDLK_i:
+    case SDLK_t:
         return true;
     default:
         return false;
@@ -180,6 +201,7 @@ void DrawRowViewPanel(StudioModel& model, const PanelRect& rect)
 {
     if (BeginPanel("Editor", rect, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
     {
+        RowViewState& state = model.rowView;
         DrawEditorHeader(model);
         std::vector<std::string> tracks = ShownTracks(model);
         // A track picked elsewhere (the tracks panel, --select) takes the cursor.
@@ -211,6 +233,8 @@ void DrawRowViewPanel(StudioModel& model, const PanelRect& rect)
         int visibleColumns = std::max(1, static_cast<int>((max.x - min.x - labelWidth) / columnWidth));
         state.firstColumn = std::clamp(state.firstColumn, std::max(0, model.rowColumn - visibleColumns + 1), model.rowColumn);
         std::int32_t firstRow = cursor - visibleRows / 2;
+        model.rowsShown =
+            TimeView{static_cast<double>(firstRow), static_cast<double>(firstRow + visibleRows - 1)};
 
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->PushClipRect(min, max, true);

@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl2.h>
 #include <imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "EditActions.h"
 #include "FileWatcher.h"
 #include "GL.h"
+#include "InputQueue.h"
 #include "Layout.h"
 #include "Main.h"
 #include "Panels.h"
@@ -38,6 +40,9 @@
 namespace
 {
     constexpr int idleWaitMilliseconds = 200; // how soon an idle studio notices a saved file
+    // Frames the queued input waits, at most, for a dialog's or the value field's text field to
+    // take the keyboard before what was typed after the key that opened it is given out.
+    constexpr int fieldWaitFrames = 3;
     constexpr double waveformBucketSeconds = 0.005;
     const char* const frameSource = "frame";
 
@@ -96,7 +101,7 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
       quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
-      seenRevision(0), lastJournalCounter(0), exitCode(0)
+      seenRevision(0), lastJournalCounter(0), exitCode(0), awaitingField(0)
 {
     // A signal must reach the studio as a signal, not as a quit that waits on a dialog.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -113,6 +118,7 @@ Studio::Studio(const StudioOptions& options)
     ImGui::GetStyle().ItemSpacing.y = 3.0f; // more rows of values and timings in the same room
     ImGui_ImplSDL2_InitForOpenGL(window->GetHandle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL2_Init();
+    input = std::make_unique<InputQueue>();
 
     demo = std::make_unique<Demo>();
     picture = std::make_unique<RenderTarget>(MainSettings::width, MainSettings::height, false);
@@ -168,6 +174,7 @@ Studio::~Studio()
 {
     WindowFramebuffer::Set(0);
     passTimer.reset();
+    input.reset();
     reloader.reset();
     watcher.reset();
     model.reset();
@@ -188,11 +195,14 @@ Studio::~Studio()
 bool Studio::Frame(bool mayWait)
 {
     SDL_Event event;
-    bool idle = !transport->IsPlaying() && !needsDraw && chords.empty();
+    // Queued input is given out a frame at a time: the studio does not sleep while any waits.
+    bool idle = !transport->IsPlaying() && !model->shuttle.Moving() && !needsDraw && chords.empty() &&
+                !input->Pending();
     if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
         HandleEvent(event);
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    TakeInput();
 
     if (int signal = signals->Caught())
     {
@@ -207,6 +217,8 @@ bool Studio::Frame(bool mayWait)
     ReloadChangedFiles();
     TakeEdits();
     KeepJournal(false);
+    model->shuttle.Update(static_cast<double>(SDL_GetPerformanceCounter()) /
+                          static_cast<double>(SDL_GetPerformanceFrequency()));
     if (transport->Update())
         needsDraw = true;
 
@@ -230,7 +242,7 @@ bool Studio::Frame(bool mayWait)
     }
     if (model->quitAnswered)
         quit = true;
-    bool settled = model->timing.demoFrames > 0 && settledFrames >= 2;
+    bool settled = model->timing.demoFrames > 0 && settledFrames >= 2 && !input->Pending();
     if (settled && !chords.empty())
     {
         PressNextChord();
@@ -269,6 +281,11 @@ bool Studio::Select(const std::vector<std::string>& tracks, std::string& why)
     model->selectedKeys.clear();
     model->frameAll = true;
     return true;
+}
+
+bool Studio::InputPending() const
+{
+    return input->Pending();
 }
 
 void Studio::Press(const std::vector<KeyChord>& more)
@@ -319,9 +336,10 @@ int Studio::Run()
     return screenshotFailed ? 1 : 0;
 }
 
+// Input for the interface waits in the queue; the window's own events act at once.
 void Studio::HandleEvent(const SDL_Event& event)
 {
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    input->Push(event);
     switch (event.type)
     {
     case SDL_QUIT:
@@ -332,39 +350,52 @@ void Studio::HandleEvent(const SDL_Event& event)
         {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 RequestQuit();
-            else if (event.window.event == SDL_WINDOWEVENT_LEAVE && !pointer.down[0] && !pointer.down[1] &&
-                     !pointer.down[2])
-                pointer.x = pointer.y = -1.0e30f;
-            else
+            else if (event.window.event != SDL_WINDOWEVENT_LEAVE)
                 window->HandleMessage(event);
         }
         break;
-    case SDL_MOUSEMOTION:
-        pointer.x = static_cast<float>(event.motion.x);
-        pointer.y = static_cast<float>(event.motion.y);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    {
-        int button = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1
-                     : event.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        pointer.x = static_cast<float>(event.button.x);
-        pointer.y = static_cast<float>(event.button.y);
-        if (button >= 0)
-        {
-            pointer.down[button] = event.type == SDL_MOUSEBUTTONDOWN;
-            if (pointer.down[button])
-                pointer.pressed[button] = true;
-        }
-        break;
-    }
-    case SDL_KEYDOWN:
-        // A dialog or a text field has the keyboard to itself.
-        if (!ImGui::GetIO().WantTextInput && model->question == Question::none)
-            HandleKey(event.key);
-        break;
     default:
         break;
+    }
+}
+
+// One interface frame's worth of the queued input. The studio's own keys act in their order,
+// each seeing what has the keyboard after the keys before it; a key that opens a text field
+// (a dialog's, the value field) holds back what follows until the field has the keyboard.
+void Studio::TakeInput()
+{
+    if (awaitingField > 0)
+    {
+        if (!model->textFieldActive && --awaitingField > 0)
+            return;
+        awaitingField = 0;
+    }
+    SDL_Event event;
+    while (input->Next(event))
+    {
+        // A click may give a text field the keyboard, or close a dialog: what follows it waits a
+        // frame, to go where the keyboard then is.
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            break;
+        if (event.type != SDL_KEYDOWN)
+            continue;
+        // A dialog or a text field has the keyboard to itself, until Enter, Escape or Tab lets go.
+        if (model->textFieldActive || model->question != Question::none)
+        {
+            SDL_Keycode sym = event.key.keysym.sym;
+            if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_ESCAPE || sym == SDLK_TAB)
+                break;
+            continue;
+        }
+        HandleKey(event.key);
+        const std::vector<EditorKey>& taken = model->editorKeys;
+        bool valueField = model->editorView == EditorView::curves && !taken.empty() &&
+                          (taken.back().key == SDLK_RETURN || taken.back().key == SDLK_KP_ENTER);
+        if (model->question != Question::none || valueField)
+        {
+            awaitingField = fieldWaitFrames;
+            break;
+        }
     }
 }
 
@@ -378,18 +409,17 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
         return Save();
     if (control && (sym == SDLK_y || (sym == SDLK_z && shift)))
     {
-        std::string label = edits->RedoLabel();
-        model->status = edits->Redo() ? "redid " + label : "nothing to redo";
+        model->Redo();
         return;
     }
     if (control && sym == SDLK_z)
     {
-        std::string label = edits->UndoLabel();
-        model->status = edits->Undo() ? "undid " + label : "nothing to undo";
+        model->Undo();
         return;
     }
     EditorKey editorKey{sym, control, shift, alt};
-    bool editorTakes = model->editorView == EditorView::curves ? CurveEditorTakes(editorKey) : RowViewTakes(editorKey);
+    bool editorTakes = model->editorView == EditorView::curves ? CurveEditorTakes(editorKey)
+                                                               : RowViewTakes(*model, editorKey);
     if (model->editorHasKeyboard && editorTakes)
     {
         model->editorKeys.push_back(editorKey);
@@ -411,7 +441,7 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
         model->question = Question::addMarker;
         break;
     case SDLK_SPACE:
-        transport->TogglePlay();
+        model->shuttle.TogglePlay();
         break;
     case SDLK_LEFT:
         shift ? transport->StepBars(-1) : transport->StepBeats(-1);
@@ -437,8 +467,17 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     case SDLK_o:
         transport->SetLoopOut();
         break;
-    case SDLK_l:
+    case SDLK_r:
         transport->ToggleLoop();
+        break;
+    case SDLK_j:
+        model->shuttle.Backward(shift);
+        break;
+    case SDLK_k:
+        model->shuttle.Stop();
+        break;
+    case SDLK_l:
+        model->shuttle.Forward(shift);
         break;
     case SDLK_p:
         model->showFrame = !model->showFrame;
@@ -669,17 +708,9 @@ void Studio::BuildInterface(int width, int height)
 
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(pointer.x, pointer.y);
-    for (int i = 0; i < 3; ++i)
-    {
-        io.MouseDown[i] = pointer.down[i] || pointer.pressed[i];
-        pointer.pressed[i] = false;
-    }
-    SDL_Keymod modifiers = SDL_GetModState();
-    io.KeyCtrl = (modifiers & KMOD_CTRL) != 0;
-    io.KeyShift = (modifiers & KMOD_SHIFT) != 0;
-    io.KeyAlt = (modifiers & KMOD_ALT) != 0;
+    // The queue's frame over what the backend read of SDL's state: injected events drive the
+    // interface exactly like a real mouse and keyboard.
+    input->Apply(ImGui::GetIO(), static_cast<Uint16>(SDL_GetModState()), SDL_GetTicks());
     ImGui::NewFrame();
 
     StudioLayout layout = ComputeLayout(width, height);
@@ -702,6 +733,8 @@ void Studio::BuildInterface(int width, int height)
     model->editorKeys.clear(); // keys for a view that was not drawn are dropped, not kept for later
     DrawDialogs(*model);
     ImGui::Render();
+    ImGuiID active = ImGui::GetActiveID();
+    model->textFieldActive = active != 0 && ImGui::GetInputTextState(active) != nullptr;
 }
 
 void Studio::RenderInterface(int width, int height)

@@ -1,6 +1,6 @@
 // Studio: the workbench around the running demo. Owns, in this order, the window and its GL
-// context, the Dear ImGui context with its SDL and OpenGL 2 backends, the Demo itself (the
-// same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
+// context, the Dear ImGui context with its SDL and OpenGL 2 backends and the queue that feeds it input, the
+// Demo itself (the same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
 // window), the transport over the demo's music player, the choreography's edit session, the
 // panels' model, the file watcher and reloader and the GPU pass timer; released in reverse.
 // Construction throws Zemb::Exception like the demo's start-up; afterwards nothing a file or
@@ -21,6 +21,7 @@ class Demo;
 class SignalCatcher;
 class FileWatcher;
 class GLWindow;
+class InputQueue;
 class PassTimer;
 class Reloader;
 class RenderTarget;
@@ -73,6 +74,8 @@ public:
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);
+    // True while input events wait for an interface frame of their own.
+    bool InputPending() const;
     // Presses these keys one a frame, as typed, before a screenshot is taken.
     void Press(const std::vector<KeyChord>& chords);
     // The window's title: the studio's, the source's path and a mark for unsaved edits.
@@ -90,6 +93,7 @@ public:
 private:
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_KeyboardEvent& key);
+    void TakeInput();
     void RequestQuit();
     void Save();
     void SaveOutcome(EditSession::SaveResult result, const std::string& why);
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<FileWatcher> watcher;
     std::unique_ptr<Reloader> reloader;
     std::unique_ptr<PassTimer> passTimer;
+    std::unique_ptr<InputQueue> input;
 
     std::string screenshot;
     std::string frameFolder;
@@ -134,16 +139,7 @@ private:
     int exitCode;
     static constexpr double journalSeconds = 1.0;
 
-    // The mouse as SDL's events told it, which ImGui is given in place of SDL's own state so
-    // that injected events drive it exactly like a real mouse.
-    struct Pointer
-    {
-        float x = -1.0e30f;
-        float y = -1.0e30f;
-        bool down[3] = {false, false, false};
-        bool pressed[3] = {false, false, false}; // went down since the last frame
-    };
-    Pointer pointer;
+    int awaitingField;            // frames the queued input still waits for a text field to take the keyboard
     std::vector<KeyChord> chords; // still to press
     std::string shownTitle;
 };

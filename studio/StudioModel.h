@@ -1,11 +1,14 @@
 // StudioModel: everything the panels show and change, in one place. The panels read it
 // and act through it (the transport, the choreography's edit session, the view of the time
 // axis, the selection, the picture choice); no panel reaches into another. Built and owned
-// by the Studio; holds no GL or SDL objects of its own beyond the picture textures' names.
+// by the Studio; holds the panels' own state between frames too, and no GL or SDL objects
+// beyond the picture textures' names.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include <imgui.h>
 
 #include "EditSession.h"
 #include "Editing.h"
@@ -13,6 +16,7 @@
 #include "PassTimer.h"
 #include "Problems.h"
 #include "Sections.h"
+#include "Shuttle.h"
 #include "Transport.h"
 #include "Waveform.h"
 
@@ -70,6 +74,34 @@ struct CopiedKey
     KeyType type;
 };
 
+// The curve editor's mouse between frames: what a press began, and where.
+struct CurveEditorState
+{
+    enum class Drag
+    {
+        none,
+        keys,
+        box,
+        pan,
+    };
+    Drag drag = Drag::none;
+    ImVec2 start{0, 0};
+    Choreography::KeyRef grabbed{"", 0};
+    float grabbedValue = 0.0f;
+    bool additive = false;
+    TimeView startTime{0, 0};
+    ValueView startValues{0, 1};
+    std::int32_t menuRow = 0; // where the plot's menu was opened
+    float menuValue = 0.0f;
+};
+
+// The row view's columns between frames.
+struct RowViewState
+{
+    int firstColumn = 0;
+    std::string followed; // the selected track the cursor last went to
+};
+
 // What the studio is asking the user, in a modal dialog.
 enum class Question
 {
@@ -102,13 +134,14 @@ struct PanelRect
 struct StudioModel
 {
     StudioModel(Transport& transport, const MusicTime& time, EditSession& edits)
-        : transport(transport), time(time), edits(edits)
+        : transport(transport), time(time), edits(edits), shuttle(transport, time)
     {
     }
 
     Transport& transport;
     const MusicTime& time;
     EditSession& edits;
+    Shuttle shuttle; // J, K, L
     Waveform waveform;
     std::vector<Section> sections;
     Problems problems;
@@ -121,6 +154,7 @@ struct StudioModel
     unsigned framePicture = 0;
     PanelRect pictureShown{0, 0, 0, 0}; // where the picture panel drew the picture last
     std::string status;          // the last thing the studio did for the user ("wrote ...")
+    bool textFieldActive = false; // a text field had the keyboard at the end of the last frame
 
     // Editing. Selected tracks in the order they were picked: the first is the one Insert adds
     // to. Keys are named by track and row, which stay true while lines move.
@@ -131,12 +165,16 @@ struct StudioModel
     bool editorHasKeyboard = false;  // the editor panel was focused last frame
     bool focusEditor = false;        // give it the keyboard next frame
     std::vector<EditorKey> editorKeys; // taken by the editor panel in this frame
+    bool openValueField = false;       // Enter in the curve editor: the value field takes the keyboard
     ValueView curveValues{0.0, 1.0};
     bool frameAll = true;            // fit the curve editor to its keys next frame
     PanelRect curvePlot{0, 0, 0, 0}; // where the curve editor drew its plot last
     std::vector<CopiedKey> clipboard;
+    CurveEditorState curveEditor;
+    RowViewState rowView;
     int rowColumn = 0;               // the row view's cursor track, among the shown ones
     std::string typedValue;          // digits typed into the row view, not yet entered
+    TimeView rowsShown{0.0, -1.0};   // the rows the row view showed last, first to last
 
     Question question = Question::none;
     double markerRow = 0.0;
@@ -144,15 +182,16 @@ struct StudioModel
     bool quitAnswered = false;       // the user chose to quit after all
     Answer answer = Answer::none;    // taken by the studio in the same frame
 
-    // Makes an edit; a refusal lands in status, with the reason. True when made.
-    bool Edit(std::unique_ptr<Choreography::Operation> operation)
-    {
-        std::string why;
-        if (edits.Do(std::move(operation), why))
-            return true;
-        status = why;
-        return false;
-    }
+    // Makes an edit, and says in status what and where ("Set key: EyeYaw at 20:1"); a refusal
+    // lands in status, with the reason. True when made.
+    bool Edit(std::unique_ptr<Choreography::Operation> operation);
+    // Undo and redo, saying what and where, with that place brought into view (the time axis,
+    // the editor's track, the row view's rows) and the key there selected. False with nothing
+    // to undo or redo.
+    bool Undo();
+    bool Redo();
+    void Reveal(const std::string& track, std::int32_t row);
+    bool Step(bool redo); // Undo or Redo
     bool IsSelected(const std::string& track, int row) const
     {
         for (const Choreography::KeyRef& key : selectedKeys)

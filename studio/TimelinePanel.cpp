@@ -90,7 +90,7 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         ImVec2 max(min.x + std::max(room.x, 1.0f), min.y + std::max(room.y, 1.0f));
         Transport& transport = model.transport;
         TimeAxis axis(model.view, transport.LastRow(), min.x, max.x);
-        if (transport.IsPlaying())
+        if (transport.IsPlaying() || model.shuttle.Moving())
             axis.Follow(transport.Rows());
 
         ImDrawList* draw = ImGui::GetWindowDrawList();

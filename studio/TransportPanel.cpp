@@ -29,8 +29,9 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect)
             transport.StepBeats(-1);
         if (Button(",", "One frame back (comma)"))
             transport.StepFrames(-1);
-        if (Button(transport.IsPlaying() ? "Pause" : "Play ", "Play or pause (Space)"))
-            transport.TogglePlay();
+        if (Button(transport.IsPlaying() || model.shuttle.Moving() ? "Pause" : "Play ",
+                   "Play or pause (Space)"))
+            model.shuttle.TogglePlay();
         if (Button(".", "One frame on (period)"))
             transport.StepFrames(1);
         if (Button(">", "One beat on (Right)"))
@@ -43,13 +44,19 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect)
         double rows = transport.Rows();
         ImGui::Text("  %s   %s   %s", model.time.SecondsText(rows).c_str(), MusicTime::BarBeatText(rows).c_str(),
                     MusicTime::RowText(rows).c_str());
+        if (model.shuttle.Moving())
+        {
+            ImGui::SameLine();
+            ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "  shuttle %gx (J K L), silent",
+                               model.shuttle.Speed());
+        }
 
         if (Button("Loop in", "Loop starts at the playhead (I)"))
             transport.SetLoopIn();
         if (Button("Loop out", "Loop ends at the playhead (O)"))
             transport.SetLoopOut();
         bool looping = transport.IsLooping();
-        if (ImGui::Checkbox("Loop (L)", &looping))
+        if (ImGui::Checkbox("Loop (R)", &looping))
             transport.ToggleLoop();
         ImGui::SameLine();
         ImGui::TextDisabled("%s - %s", MusicTime::BarBeatText(transport.LoopIn()).c_str(),

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Choreography.h"
 #include "CurveFrame.h"
 #include "DemoTracks.h"
+#include "Layout.h"
 #include "ScratchFolder.h"
 #include "Studio.h"
 #include "Sync.h"
@@ -163,6 +165,7 @@ namespace
         {
             StudioModel& model = studio->Model();
             model.question = Question::none;
+            model.shuttle.Stop();
             while (studio->Edits().Undo())
             {
             }
@@ -191,33 +194,26 @@ namespace
             ASSERT_TRUE(studio->Model().editorHasKeyboard);
         }
 
-        // Down in one frame, up in the next, as a hand types.
-        static void Press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+        static SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
         {
             SDL_Event event{};
-            event.type = SDL_KEYDOWN;
-            event.key.state = SDL_PRESSED;
+            event.type = type;
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
             event.key.keysym.sym = key;
             event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
             event.key.keysym.mod = modifiers;
-            SDL_PushEvent(&event);
-            studio->Frame(false);
-            event.type = SDL_KEYUP;
-            event.key.state = SDL_RELEASED;
-            SDL_PushEvent(&event);
-            studio->Frame(false);
+            return event;
         }
 
-        static void Type(const std::string& text)
+        static SDL_Event TextEvent(const std::string& text)
         {
             SDL_Event event{};
             event.type = SDL_TEXTINPUT;
             std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
-            SDL_PushEvent(&event);
-            studio->Frame(false);
+            return event;
         }
 
-        static void Mouse(Uint32 type, ImVec2 at)
+        static SDL_Event MouseEvent(Uint32 type, ImVec2 at)
         {
             SDL_Event event{};
             event.type = type;
@@ -233,9 +229,25 @@ namespace
                 event.button.x = static_cast<int>(at.x);
                 event.button.y = static_cast<int>(at.y);
             }
+            return event;
+        }
+
+        static void PushFrame(SDL_Event event)
+        {
             SDL_PushEvent(&event);
             studio->Frame(false);
         }
+
+        // Down in one frame, up in the next, as a hand types.
+        static void Press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+        {
+            PushFrame(KeyEvent(SDL_KEYDOWN, key, modifiers));
+            PushFrame(KeyEvent(SDL_KEYUP, key, modifiers));
+        }
+
+        static void Type(const std::string& text) { PushFrame(TextEvent(text)); }
+
+        static void Mouse(Uint32 type, ImVec2 at) { PushFrame(MouseEvent(type, at)); }
 
         static void Click(ImVec2 at)
         {
@@ -368,7 +380,7 @@ namespace
         EXPECT_EQ(key->value, 0.5f);
         KeyType typed = key->type;
 
-        Press(SDLK_i);
+        Press(SDLK_t);
         track = studio->Edits().Document().Find("Invert");
         key = std::find_if(track->keys.begin(), track->keys.end(), [](const Choreography::Key& k) { return k.row == 600; });
         EXPECT_EQ(static_cast<int>(key->type), (static_cast<int>(typed) + 1) % 4);
@@ -381,9 +393,286 @@ namespace
         Press(SDLK_DELETE);
         EXPECT_EQ(studio->Edits().Document().Text(), original) << "the added line, and only it, is gone";
 
-        Press(SDLK_LEFT);
+        Press(SDLK_TAB, KMOD_LSHIFT);
         ASSERT_EQ(studio->Model().selectedTracks.size(), 1u);
         EXPECT_EQ(studio->Model().selectedTracks[0], "Flash") << "the cursor moved to the track before";
+    }
+
+    // Every event of a case arrives between two frames, and every frame takes 300 ms, as on a
+    // software renderer: each transition must still reach the interface, in order.
+    TEST_F(EditingStudio, InputBetweenTwoSlowFramesIsAllTakenInOrder)
+    {
+        Transport& transport = studio->GetTransport();
+        StudioModel& model = studio->Model();
+        auto keyStroke = [](SDL_Keycode key) {
+            return std::vector<SDL_Event>{KeyEvent(SDL_KEYDOWN, key), KeyEvent(SDL_KEYUP, key)};
+        };
+        auto keyStrokes = [&](std::initializer_list<SDL_Keycode> keys)
+        {
+            std::vector<SDL_Event> events;
+            for (SDL_Keycode key : keys)
+                for (const SDL_Event& event : keyStroke(key))
+                    events.push_back(event);
+            return events;
+        };
+        auto keyAt = [](const std::string& track, std::int32_t row) -> const Choreography::Key*
+        {
+            for (const Choreography::Key& key : studio->Edits().Document().Find(track)->keys)
+                if (key.row == row)
+                    return &key;
+            return nullptr;
+        };
+        struct Case
+        {
+            const char* name;
+            std::function<void()> setUp;
+            std::function<std::vector<SDL_Event>()> events;
+            std::function<void()> check;
+        } cases[] = {
+            {"a double-click in the curve editor adds exactly one key",
+             [] { Open(EditorView::curves, {"Kel Fade"}, 544); },
+             []
+             {
+                 ImVec2 at = Point(552, 0.5); // 18:2
+                 return std::vector<SDL_Event>{
+                     MouseEvent(SDL_MOUSEMOTION, at), MouseEvent(SDL_MOUSEBUTTONDOWN, at),
+                     MouseEvent(SDL_MOUSEBUTTONUP, at), MouseEvent(SDL_MOUSEBUTTONDOWN, at),
+                     MouseEvent(SDL_MOUSEBUTTONUP, at)};
+             },
+             []
+             {
+                 EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"),
+                           (std::vector<std::int32_t>{0, 512, 552, 560, 576}));
+             }},
+            {"a quick click and release on the timeline seeks",
+             [&]
+             {
+                 Open(EditorView::curves, {"Kel Fade"}, 600);
+                 model.view = TimeView{256.0, 768.0};
+             },
+             []
+             {
+                 PanelRect timeline = ComputeLayout(1280, 800).timeline;
+                 ImVec2 middle(timeline.x + timeline.width / 2.0f, timeline.y + timeline.height / 2.0f);
+                 return std::vector<SDL_Event>{MouseEvent(SDL_MOUSEMOTION, middle),
+                                               MouseEvent(SDL_MOUSEBUTTONDOWN, middle),
+                                               MouseEvent(SDL_MOUSEBUTTONUP, middle)};
+             },
+             [&] { EXPECT_NEAR(transport.Rows(), 512.0, 2.0) << "the middle of the view, to a pixel"; }},
+            {"Enter typed into the value field while playing is taken",
+             [&]
+             {
+                 Open(EditorView::curves, {"Kel Fade"}, 544);
+                 model.selectedKeys = {Choreography::KeyRef{"Kel Fade", 512}};
+                 Settle();
+                 transport.Play();
+             },
+             [&]
+             {
+                 std::vector<SDL_Event> events = keyStroke(SDLK_RETURN); // opens the field
+                 events.push_back(TextEvent("0.25"));
+                 // I pressed before Enter is let go: after the field lets go, it is loop-in.
+                 for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+                     for (SDL_Keycode key : {SDLK_RETURN, SDLK_i})
+                         events.push_back(KeyEvent(type, key));
+                 return events;
+             },
+             [&]
+             {
+                 ASSERT_NE(keyAt("Kel Fade", 512), nullptr);
+                 EXPECT_EQ(keyAt("Kel Fade", 512)->value, 0.25f);
+                 EXPECT_FALSE(model.textFieldActive) << "Enter gave the keyboard back";
+                 EXPECT_GT(transport.LoopIn(), 544.0) << "and the key after it was the studio's";
+                 transport.Pause();
+             }},
+            {"transport keys act in the order typed",
+             [&]
+             {
+                 Open(EditorView::curves, {"Kel Fade"}, 640); // 21:1
+             },
+             [&] {
+                 return keyStrokes({SDLK_i, SDLK_RIGHT, SDLK_o, SDLK_LEFT});
+             },
+             [&]
+             {
+                 EXPECT_NEAR(transport.LoopIn(), 640.0, 0.1);
+                 EXPECT_NEAR(transport.LoopOut(), 648.0, 0.1);
+                 EXPECT_NEAR(transport.Rows(), 640.0, 0.1);
+             }},
+            {"a negative value typed into the row view", [] { Open(EditorView::rows, {"Invert"}, 600); },
+             [&] {
+                 return keyStrokes({SDLK_MINUS, SDLK_0, SDLK_PERIOD, SDLK_5, SDLK_RETURN});
+             },
+             [&]
+             {
+                 ASSERT_NE(keyAt("Invert", 600), nullptr);
+                 EXPECT_EQ(keyAt("Invert", 600)->value, -0.5f);
+                 EXPECT_NEAR(transport.Rows(), 600.0, 0.1) << "the period was the value's, not a frame step";
+             }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            c.setUp();
+            for (SDL_Event event : c.events())
+                SDL_PushEvent(&event);
+            int frames = 0;
+            do
+            {
+                SDL_Delay(300);
+                studio->Frame(false);
+            } while (studio->InputPending() && ++frames < 30);
+            EXPECT_FALSE(studio->InputPending());
+            Settle();
+            c.check();
+            TearDown();
+        }
+    }
+
+    // The transport's keys act wherever the keyboard is; the editors keep keys of their own.
+    TEST_F(EditingStudio, OneKeyboardModelInBothEditorsAndTheDialogs)
+    {
+        Transport& transport = studio->GetTransport();
+        StudioModel& model = studio->Model();
+        const std::string invert = studio->Edits().Document().Text();
+        struct Case
+        {
+            const char* name;
+            EditorView view; // over Invert at 19:4 (row 600), or Kel Fade at row 540
+            std::vector<KeyChord> keys;
+            std::function<void()> check;
+        } cases[] = {
+            {"I in the row view sets loop-in",
+             EditorView::rows,
+             {{SDLK_i, KMOD_NONE}},
+             [&]
+             {
+                 EXPECT_NEAR(transport.LoopIn(), 600.0, 0.1);
+                 EXPECT_EQ(studio->Edits().Document().Text(), invert) << "no interpolation cycled";
+             }},
+            {"Left in the row view steps a beat",
+             EditorView::rows,
+             {{SDLK_LEFT, KMOD_NONE}},
+             [&] { EXPECT_NEAR(transport.Rows(), 592.0, 0.1); }},
+            {"a period with nothing typed steps a frame in the row view",
+             EditorView::rows,
+             {{SDLK_PERIOD, KMOD_NONE}},
+             [&]
+             {
+                 EXPECT_EQ(model.typedValue, "");
+                 EXPECT_GT(transport.Rows(), 600.1);
+             }},
+            {"Tab walks the curve editor's keys, never into the value field, and the key moves",
+             EditorView::curves,
+             {{SDLK_TAB, KMOD_NONE}, {SDLK_TAB, KMOD_NONE}, {SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT}},
+             [&]
+             {
+                 EXPECT_FALSE(model.textFieldActive);
+                 EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"),
+                           (std::vector<std::int32_t>{0, 512, 560, 584}));
+             }},
+            {"Enter opens the value field",
+             EditorView::curves,
+             {{SDLK_TAB, KMOD_NONE}, {SDLK_RETURN, KMOD_NONE}},
+             [&] { EXPECT_TRUE(model.textFieldActive); }},
+            {"Escape cancels a dialog",
+             EditorView::curves,
+             {{SDLK_m, KMOD_NONE}, {SDLK_ESCAPE, KMOD_NONE}},
+             [&]
+             {
+                 EXPECT_EQ(model.question, Question::none);
+                 EXPECT_EQ(studio->Edits().Document().Text(), original);
+             }},
+            {"Escape stays when quitting asks about unsaved edits",
+             EditorView::curves,
+             {{SDLK_INSERT, KMOD_NONE}, {SDLK_q, KMOD_LCTRL}, {SDLK_ESCAPE, KMOD_NONE}},
+             [&]
+             {
+                 EXPECT_EQ(model.question, Question::none);
+                 EXPECT_TRUE(studio->Edits().Modified());
+                 EXPECT_FALSE(model.quitAnswered);
+             }},
+            {"J, K and L shuttle: forward, faster, back, stop",
+             EditorView::rows,
+             {{SDLK_l, KMOD_NONE}, {SDLK_l, KMOD_NONE}, {SDLK_l, KMOD_NONE}},
+             [&]
+             {
+                 EXPECT_EQ(model.shuttle.Speed(), 2.0) << "1x, 2x, and no faster";
+                 EXPECT_FALSE(transport.IsPlaying()) << "the music stands while the shuttle moves";
+                 Press(SDLK_j);
+                 EXPECT_EQ(model.shuttle.Speed(), -1.0);
+                 double from = transport.Rows();
+                 for (int frame = 0; frame < 100 && transport.Rows() >= from; ++frame)
+                 {
+                     SDL_Delay(20);
+                     studio->Frame(false);
+                 }
+                 EXPECT_LT(transport.Rows(), from) << "backward";
+                 Press(SDLK_l, KMOD_LSHIFT);
+                 EXPECT_EQ(model.shuttle.Speed(), 0.5);
+                 Press(SDLK_k);
+                 EXPECT_EQ(model.shuttle.Speed(), 0.0);
+                 Press(SDLK_l);
+                 EXPECT_TRUE(transport.IsPlaying()) << "1x is the music itself";
+             }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            bool rows = c.view == EditorView::rows;
+            Open(c.view, {rows ? "Invert" : "Kel Fade"}, rows ? 600 : 540);
+            for (const KeyChord& chord : c.keys)
+            {
+                Press(chord.key, chord.modifiers);
+                Settle();
+            }
+            c.check();
+            Press(SDLK_ESCAPE); // out of any field
+            TearDown();
+        }
+    }
+
+    TEST_F(EditingStudio, UndoAndRedoNameTheTrackAndBarBeatAndShowIt)
+    {
+        StudioModel& model = studio->Model();
+        Open(EditorView::curves, {"Kel Fade"}, 544);
+        Press(SDLK_INSERT);
+        EXPECT_EQ(model.status, "Set key: Kel Fade at 18:1");
+
+        model.view = TimeView{1000.0, 1100.0};
+        model.selectedTracks = {"Invert"};
+        model.selectedKeys.clear();
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "undid Set key: Kel Fade at 18:1");
+        EXPECT_LE(model.view.firstRow, 544.0);
+        EXPECT_GE(model.view.lastRow, 544.0);
+        EXPECT_NEAR(model.view.lastRow - model.view.firstRow, 100.0, 1e-9) << "the zoom stays";
+        EXPECT_NE(std::find(model.selectedTracks.begin(), model.selectedTracks.end(), "Kel Fade"),
+                  model.selectedTracks.end());
+        Press(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(model.status, "redid Set key: Kel Fade at 18:1");
+        ASSERT_EQ(model.selectedKeys.size(), 1u);
+        EXPECT_EQ(model.selectedKeys[0].row, 544);
+
+        // A moved key is named, and selected, where it went; its undo where it came back to.
+        Press(SDLK_RIGHT, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "Move key: Kel Fade at 18:1.5");
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "undid Move key: Kel Fade at 18:1");
+        Press(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(model.status, "redid Move key: Kel Fade at 18:1.5");
+        ASSERT_EQ(model.selectedKeys.size(), 1u);
+        EXPECT_EQ(model.selectedKeys[0].row, 548);
+
+        // The row view shows the playhead's rows: a paused playhead goes to the undone key.
+        Open(EditorView::rows, {"Invert"}, 600);
+        Press(SDLK_1);
+        Press(SDLK_RETURN);
+        studio->GetTransport().Seek(900);
+        Settle();
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(model.status, "undid Set key: Invert at 19:4");
+        EXPECT_NEAR(studio->GetTransport().Rows(), 600.0, 0.1);
     }
 
     TEST_F(EditingStudio, UnsavedEditsSurviveAFailedSaveAQuitAndAChangeOnDisk)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include "Choreography.h"
 #include "ChoreographySource.h"
+#include "InputQueue.h"
 #include "Layout.h"
 #include "MusicTime.h"
 #include "RunProgram.h"
@@ -97,6 +100,127 @@ namespace
         PanelRect tall = FitAspect(PanelRect{0, 0, 400, 900}, 4.0f / 3.0f);
         EXPECT_FLOAT_EQ(tall.width, 400.0f);
         EXPECT_FLOAT_EQ(tall.y, 300.0f);
+    }
+
+    // Both codes given: without SDL's video, SDL knows no keyboard layout to map one to the other.
+    SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.mod = modifiers;
+        return event;
+    }
+
+    SDL_Event PointerEvent(Uint32 type, Uint32 ticks = 0)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.common.timestamp = ticks;
+        event.button.button = SDL_BUTTON_LEFT;
+        return event;
+    }
+
+    SDL_Event TextEvent(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        return event;
+    }
+
+    // How many events each interface frame takes: one state per frame must show them all.
+    TEST(StudioInputQueue, AFrameTakesWhatOneStateOfMouseAndKeysCanShow)
+    {
+        const Uint32 down = SDL_MOUSEBUTTONDOWN, up = SDL_MOUSEBUTTONUP, move = SDL_MOUSEMOTION;
+        struct Case
+        {
+            const char* name;
+            std::vector<SDL_Event> events;
+            std::vector<int> frames;
+        } cases[] = {
+            {"a double-click: four frames",
+             {PointerEvent(down), PointerEvent(up), PointerEvent(down), PointerEvent(up)},
+             {1, 1, 1, 1}},
+            {"a move before a press shares its frame, a move after it waits",
+             {PointerEvent(move), PointerEvent(down), PointerEvent(move), PointerEvent(up)},
+             {2, 2}},
+            {"characters, then Enter after them: one frame",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_5, SDLK_5), TextEvent("5"),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_6, SDLK_6), TextEvent("6"),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN)},
+             {5}},
+            {"a character after Enter waits for the next frame",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN), TextEvent("x")},
+             {1, 1}},
+            {"a character after a key that brought none waits",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a), KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b),
+              TextEvent("b")},
+             {2, 1}},
+            {"Shift is no key ImGui acts on",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT), TextEvent("A")},
+             {3}},
+            {"a Ctrl chord types nothing",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL), TextEvent("a")},
+             {1, 1}},
+            {"a held key's repeats are no transitions",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT)},
+             {3}},
+            {"a key up and down again",
+             {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x), KeyEvent(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x),
+              KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x)},
+             {1, 1, 1}},
+            {"other events are not the queue's", {PointerEvent(SDL_QUIT)}, {}},
+        };
+        for (const Case& c : cases)
+        {
+            InputQueue queue;
+            ImGuiIO io;
+            for (const SDL_Event& event : c.events)
+                queue.Push(event);
+            std::vector<int> frames;
+            for (int frame = 0; frame < 10 && queue.Pending(); ++frame)
+            {
+                int taken = 0;
+                for (SDL_Event event; queue.Next(event);)
+                    ++taken;
+                frames.push_back(taken);
+                queue.Apply(io, KMOD_NONE, 0);
+            }
+            EXPECT_EQ(frames, c.frames) << c.name;
+        }
+    }
+
+    // A double-click 100 ms apart stays one however slow the frames that trickle it out.
+    TEST(StudioInputQueue, ImGuisClockFollowsTheEventsWhileTheyWait)
+    {
+        InputQueue queue;
+        ImGuiIO io;
+        for (Uint32 ticks : {1000u, 1050u, 1100u, 1150u})
+            queue.Push(PointerEvent(ticks % 100 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, ticks));
+        const Uint32 now = 9000; // long after: each frame took seconds
+        std::vector<float> steps;
+        for (SDL_Event event; queue.Pending();)
+        {
+            while (queue.Next(event))
+            {
+            }
+            queue.Apply(io, KMOD_NONE, now);
+            steps.push_back(io.DeltaTime);
+            EXPECT_EQ(io.MouseDown[0], event.type == SDL_MOUSEBUTTONDOWN);
+        }
+        ASSERT_EQ(steps.size(), 4u);
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            EXPECT_NEAR(steps[i], 0.05f, 1e-6f) << "frame " << i;
+        queue.Apply(io, KMOD_NONE, now);
+        EXPECT_NEAR(io.DeltaTime, (9000 - 1150) / 1000.0f, 1e-3f)
+            << "caught up, the clock is the wall's again";
+        queue.Apply(io, KMOD_NONE, now);
+        EXPECT_GT(io.DeltaTime, 0.0f) << "ImGui needs time to pass";
     }
 
     TEST(StudioWaveform, DecodesTheMusicOnceAndAnswersRanges)
@@ -307,7 +431,7 @@ namespace
         PressKey(SDLK_i);
         transport.Seek(loopOut);
         PressKey(SDLK_o);
-        PressKey(SDLK_l);
+        PressKey(SDLK_r);
         ASSERT_TRUE(transport.IsLooping());
         transport.Seek(loopIn);
         PressKey(SDLK_SPACE);
@@ -329,7 +453,7 @@ namespace
         EXPECT_EQ(wraps, 2);
 
         // Without the loop the end stops the music on the last frame; the studio stays.
-        PressKey(SDLK_l);
+        PressKey(SDLK_r);
         transport.Seek(transport.LastRow() - time.Rows(0.2));
         until = SDL_GetTicks() + 3000;
         while (SDL_GetTicks() < until && transport.IsPlaying())
