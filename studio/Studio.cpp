@@ -101,7 +101,7 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
       quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
-      seenRevision(0), lastJournalCounter(0), exitCode(0), awaitingField(0)
+      seenRevision(0), lastJournalCounter(0), exitCode(0), restingFrames(0), awaitingField(0)
 {
     // A signal must reach the studio as a signal, not as a quit that waits on a dialog.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -198,10 +198,17 @@ bool Studio::Frame(bool mayWait)
     // Queued input is given out a frame at a time: the studio does not sleep while any waits.
     bool idle = !transport->IsPlaying() && !model->shuttle.Moving() && !needsDraw && chords.empty() &&
                 !input->Pending();
+    bool woken = false;
     if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
+    {
         HandleEvent(event);
+        woken = true;
+    }
     while (SDL_PollEvent(&event))
+    {
         HandleEvent(event);
+        woken = true;
+    }
     TakeInput();
 
     if (int signal = signals->Caught())
@@ -214,13 +221,23 @@ bool Studio::Frame(bool mayWait)
         exitCode = 128 + signal;
         return false;
     }
-    ReloadChangedFiles();
+    bool filesChanged = ReloadChangedFiles();
+    unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
     model->shuttle.Update(static_cast<double>(SDL_GetPerformanceCounter()) /
                           static_cast<double>(SDL_GetPerformanceFrequency()));
     if (transport->Update())
         needsDraw = true;
+
+    // At rest (paused, no input, no file or edit, nothing to draw) the window already shows the
+    // last interface frame: drawing it again would only cost a software renderer a core's fifth.
+    // A few frames after the last change are still drawn, for the interface to settle.
+    bool resting = mayWait && idle && !woken && !filesChanged && revisionBefore == seenRevision && !needsDraw &&
+                   screenshot.empty() && !quit && !model->quitAnswered;
+    restingFrames = resting ? restingFrames + 1 : 0;
+    if (restingFrames > settleFrames)
+        return true;
 
     int width = 0;
     int height = 0;
@@ -603,9 +620,10 @@ void Studio::KeepJournal(bool now)
         model->problems.Set("journal", {Problem{edits->Journal().Path(), 0, "unsaved edits cannot be kept: " + why}});
 }
 
-void Studio::ReloadChangedFiles()
+bool Studio::ReloadChangedFiles()
 {
-    for (const std::string& path : watcher->Changed())
+    std::vector<std::string> changed = watcher->Changed();
+    for (const std::string& path : changed)
     {
         if (path == edits->SourcePath())
             SourceChanged();
@@ -614,6 +632,7 @@ void Studio::ReloadChangedFiles()
         else if (reloader->Apply(path))
             needsDraw = true;
     }
+    return !changed.empty();
 }
 
 void Studio::SourceChanged()

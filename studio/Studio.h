@@ -103,7 +103,8 @@ private:
     void TakeAnswer();
     // Writes the recovery journal when the edits changed, at most once a journalSeconds unless now.
     void KeepJournal(bool now);
-    void ReloadChangedFiles();
+    // True when the watcher reported any file.
+    bool ReloadChangedFiles();
     void SourceChanged();
     void TakeEdits();
     void PressNextChord();
@@ -137,6 +138,8 @@ private:
     unsigned seenRevision; // the edit session's revision the picture and panels show
     Uint64 lastJournalCounter;
     int exitCode;
+    int restingFrames; // frames in a row with nothing changed; past settleFrames none is drawn
+    static constexpr int settleFrames = 3;
     static constexpr double journalSeconds = 1.0;
 
     int awaitingField;            // frames the queued input still waits for a text field to take the keyboard
