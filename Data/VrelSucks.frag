@@ -1205,13 +1205,20 @@ void main()
     SetUp();
     vec3 direction = normalize(ray);
 
-    // The world is chosen by a uniform, never per pixel, so that a software rasteriser draws one.
+    // The world: the demo builds one program per world with WORLD defined, so that a software
+    // rasteriser (which runs both sides of a branch) draws only that one; without WORLD the
+    // shader picks it from AoFactor's range itself, the same way, at the cost of all four.
+#ifdef WORLD
+    const int world = WORLD;
+#else
+    int world = AoFactor < 1.5 ? 0 : (AoFactor < 3.5 ? 1 : (AoFactor < 5.5 ? 2 : 3));
+#endif
     vec3 colour;
-    if (AoFactor < 1.5)
+    if (world == 0)
         colour = Stage(eye, direction);
-    else if (AoFactor < 3.5)
+    else if (world == 1)
         colour = SaltFlat(eye, direction);
-    else if (AoFactor < 5.5)
+    else if (world == 2)
         colour = Hall(direction);
     else
         colour = Sea(direction);
