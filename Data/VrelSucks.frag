@@ -52,6 +52,7 @@ const float solidTop = 3.8;        // nothing solid reaches above this height
 const float mistLevel = -1.9;      // the mist thickens below the floor's resting height
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
+const float stageGain = 2.3;       // the stage's light against the toe: bright light, deep shadows
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -1215,7 +1216,7 @@ void main()
 #endif
     vec3 colour;
     if (world == 0)
-        colour = Stage(eye, direction);
+        colour = Stage(eye, direction) * stageGain;
     else if (world == 1)
         colour = SaltFlat(eye, direction);
     else if (world == 2)
