@@ -982,7 +982,12 @@ float Columns(vec3 p)
 vec3 HallLight(vec3 p, vec3 n, vec3 windowColour)
 {
     vec3 toSky = normalize(vec3(-p.x, hallHeight - p.y, 0.0));
-    vec3 light = vec3(0.3, 0.29, 0.28) * (0.2 + 0.8 * max(dot(n, toSky), 0.0)) * (0.5 + 0.5 * n.y);
+    // The skylight takes the sky's colour: violet once the nebula opens over it.
+    vec3 skylight = mix(vec3(0.3, 0.29, 0.28), vec3(0.24, 0.18, 0.36), clamp(SkyboxMix, 0.0, 1.0));
+    vec3 light = skylight * (0.2 + 0.8 * max(dot(n, toSky), 0.0)) * (0.5 + 0.5 * n.y);
+    // Occlusion towards the floor and the walls' feet, as deep as AoFactor says.
+    float corner = min(p.y + 0.5 * PlaneDistance, hallHalfWidth - abs(p.x));
+    light *= 1.0 - 0.55 * clamp(aoDepth, 0.0, 1.0) * exp(-0.9 * max(corner, 0.0));
     float side = sign(p.x);
     light += windowColour * max(-n.x * side, 0.0) * 0.9 + windowColour * max(n.x * side, 0.0) * 0.25;
     return light;
@@ -1026,7 +1031,7 @@ vec3 Hall(vec3 direction)
         n = normalize(vec3(Columns(p + vec3(e, 0.0, 0.0)), Columns(p + vec3(0.0, e, 0.0)), Columns(p + vec3(0.0, 0.0, e))) - d);
         // Pale marble, the inner walls of the holes darker; rings of light climbing with the slashes.
         float ring = exp(-abs(fract(q.y * 0.5 - Time * 0.6) - 0.5) * 40.0) * Slashes;
-        float base = 1.0 - 0.6 * exp(-2.0 * max(p.y - floorLevel, 0.0)) * clamp(aoDepth, 0.0, 1.0);
+        float base = 1.0 - 0.6 * exp(-1.2 * max(p.y - floorLevel, 0.0)) * clamp(aoDepth, 0.0, 1.0);
         colour = vec3(0.7, 0.66, 0.64) * HallLight(p, n, windowColour) * base + accentColour * ring * 2.5;
     }
     else if (onWall)
@@ -1037,7 +1042,7 @@ vec3 Hall(vec3 direction)
         float arch = w.y > 1.6 ? length(vec2(w.x, w.y - 1.6)) - 1.3 : max(abs(w.x) - 1.3, -w.y - 2.8);
         float pane = 1.0 - smoothstep(-0.03, 0.03, arch);
         vec3 wall = vec3(0.55, 0.5, 0.48) * HallLight(p, vec3(-sign(p.x), 0.0, 0.0), windowColour);
-        colour = mix(wall, windowColour * 2.5 + Background(direction) * 0.3, pane);
+        colour = mix(wall, windowColour * 1.5 + Background(direction) * 1.2, pane);
     }
     else if (onCeiling)
     {
@@ -1056,7 +1061,7 @@ vec3 Hall(vec3 direction)
         float checker = mod(tile.x + tile.y, 2.0);
         vec3 stone = mix(vec3(0.55, 0.52, 0.5), vec3(0.3, 0.28, 0.3), checker);
         float foot = Columns(p + vec3(0.0, 0.3, 0.0));
-        float occlusion = 1.0 - 0.6 * clamp(aoDepth, 0.0, 1.0) * (1.0 - smoothstep(0.0, 0.9, foot));
+        float occlusion = 1.0 - 0.6 * clamp(aoDepth, 0.0, 1.0) * (1.0 - smoothstep(0.0, 1.6, foot));
         vec3 mirrored = vec3(direction.x, -direction.y, direction.z);
         float toSky = (hallHeight - p.y) / max(mirrored.y, 1e-3);
         float skyX = p.x + mirrored.x * toSky;
