@@ -52,7 +52,7 @@ const float solidTop = 3.8;        // nothing solid reaches above this height
 const float mistLevel = -1.9;      // the mist thickens below the floor's resting height
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
-const float stageGain = 2.3;       // the stage's light against the toe: bright light, deep shadows
+const float stageGain = 3.4;       // the stage's light against the toe: bright light, deep shadows
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -126,7 +126,8 @@ vec3 Dusk(vec3 direction)
     // The glow along the horizon is strongest on the sun's side.
     float sunSide = max(dot(normalize(direction.xz + 1e-5), normalize(sunDirection.xz)), 0.0);
     vec3 glow = horizonColour * (0.3 + 0.9 * sunSide * sunSide);
-    vec3 colour = mix(glow, zenithColour, pow(smoothstep(0.0, 0.5, elevation), 0.45));
+    // A wide glow low down and a deep zenith: the sky gives the picture both its light and its dark.
+    vec3 colour = mix(glow * 1.6, zenithColour * 0.3, pow(smoothstep(0.0, 0.7, elevation), 1.2));
     colour = mix(colour, glow * 0.2, smoothstep(0.0, -0.3, elevation));
     // Thin bands of high cloud catching the last light.
     float streak = sin(direction.x / (elevation + 0.35) * 3.0 + 1.7 + Time * 0.02) * sin(elevation * 41.0 + direction.x * 2.3);
@@ -591,7 +592,7 @@ Surface PillarSurface(vec3 p)
     float course = q.y / 0.9;
     float block = Hash(vec2(floor(course), index));
     float joint = smoothstep(0.0, 0.04, 0.5 - abs(fract(course) - 0.5));
-    s.albedo = vec3(0.085, 0.078, 0.075) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
+    s.albedo = vec3(0.05, 0.046, 0.044) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
     s.specular = vec3(0.04);
     s.shininess = 24.0;
     s.rim = 0.2;
@@ -608,7 +609,7 @@ Surface FloorSurface(vec3 p)
     Surface s;
     vec2 tile = floor(p.xz * 0.5);
     float shade = Hash(tile);
-    s.albedo = vec3(0.008, 0.0078, 0.0075) * (0.7 + 0.6 * shade) * (1.0 + 4.0 * lantern);
+    s.albedo = vec3(0.02, 0.0195, 0.019) * (0.7 + 0.6 * shade) * (1.0 + 2.0 * lantern);
     s.specular = vec3(0.06);
     s.shininess = 200.0;
     s.rim = 0.0;
@@ -671,7 +672,7 @@ vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow,
     // Sky from above, the lit floor from below (fading as it sinks), both occluded.
     vec3 sky = mix(horizonColour * 0.3, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
     float bounce = max(-n.y, 0.0) * exp(-0.5 * max(p.y - floorHeight, 0.0));
-    colour += s.albedo * (sky * (1.0 - 0.7 * lantern) + keyColour * 0.12 * bounce) * occlusion;
+    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion;
 
     // On stage the core lights its surroundings softly, unshadowed.
     float coreDistance2 = dot(sculptureCentre - p, sculptureCentre - p);
@@ -1235,6 +1236,8 @@ void main()
     vec3 mapped = pow(1.0 - exp(-max(colour, 0.0) * exposure), vec3(1.0 / 2.2));
     // A toe, as film has: what is nearly black goes black, and the light keeps its place.
     mapped = mapped * mapped / (mapped + toe) * (1.0 + toe);
+    // The stage's light is contrasty: an S-curve that opens the lights and closes the shadows.
+    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.45) : mapped;
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
     gl_FragColor = vec4(mapped, 0.0);
