@@ -1,12 +1,16 @@
-// The Kelvorandum scene: two nested frames and a gyroscope ring around a pulsing core, over a
-// polished stone floor inside a ring of monoliths, ray marched through the camera of View /
-// ViewRotation. A key light with soft shadows, a low sun behind as rim, the floor's bounce and
-// the core's own light; the floor reflects what stands on it; low mist swallows a sinking floor.
+// The Kelvorandum scene, in four worlds seen through the camera of View / ViewRotation: the
+// stage (world 0), the salt flat (1), the hall (2) and the sea (3); see "the frame" at the end
+// for how one is picked. The stage: two nested frames and a gyroscope ring around a pulsing
+// core, over a polished stone floor inside a ring of monoliths, ray marched. A key light with
+// soft shadows, a low sun behind as rim, the floor's bounce and the core's own light; the floor
+// reflects what stands on it; low mist swallows a sinking floor. The other worlds read the same
+// uniforms in their own way (each says how where it begins).
 //   RotationTime  spin of the sculpture        RotationMix  twist along its height
 //   Cutouts       holes drilled through it; from 1 to 2 the outer frame bursts apart and the
 //                 core becomes a lantern: the stage light dies and the core's light, pouring
 //                 through the holes, throws their pattern over floor and monoliths
-//   Slashes       glowing diagonal cuts        AoFactor     ambient occlusion depth
+//   Slashes       glowing diagonal cuts        AoFactor     the world (its range) and, over the
+//                                                            world's base, ambient occlusion depth
 //   Color         palette, 0..1 around the hue wheel
 //   PlaneDistance how far the floor sinks      SkyboxMix    sky cube instead of the graded dusk
 // Work is in linear light; the last step maps it exactly as the sky cube was encoded, so a full
@@ -15,7 +19,9 @@
 // Cost: on a software rasteriser both sides of every branch run and every loop runs as long as
 // its slowest pixel among its neighbours, so the frame is written as one straight road: one march
 // of the view ray, then one set of lights (one normal, one occlusion, one shadow ray) at whatever
-// it met, and one short march for the floor's mirror image. Nothing is evaluated "only if".
+// it met, and one short march for the floor's mirror image. Nothing is evaluated "only if". The
+// same holds for the world: the demo compiles this file once per world with WORLD defined, so a
+// program holds one world's code only.
 #version 120
 
 // The camera, Cutouts and Color are read by the vertex shader alone.
