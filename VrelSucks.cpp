@@ -22,15 +22,19 @@ VrelSucks* VrelSucks::Instance()
 }
 
 VrelSucks::VrelSucks()
-    : vertexShader(nullptr), fragmentShader(nullptr), program(nullptr), blitVertexShader(nullptr),
+    : vertexShaders{}, fragmentShaders{}, programs{}, blitVertexShader(nullptr),
       blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), finalTarget(nullptr),
       skybox(nullptr), overlays{}
 {
     try
     {
-        vertexShader = new Shader("Data/VrelSucks.vert", GL_VERTEX_SHADER);
-        fragmentShader = new Shader("Data/VrelSucks.frag", GL_FRAGMENT_SHADER);
-        program = new Program(vertexShader, fragmentShader);
+        for (int world = 0; world < worldCount; ++world)
+        {
+            Zemb::String defines = Zemb::String("#define WORLD ") + world + "\n";
+            vertexShaders[world] = new Shader("Data/VrelSucks.vert", GL_VERTEX_SHADER, defines);
+            fragmentShaders[world] = new Shader("Data/VrelSucks.frag", GL_FRAGMENT_SHADER, defines);
+            programs[world] = new Program(vertexShaders[world], fragmentShaders[world]);
+        }
         blitVertexShader = new Shader("Data/Blit.vert", GL_VERTEX_SHADER);
         blitFragmentShader = new Shader("Data/Blit.frag", GL_FRAGMENT_SHADER);
         blitProgram = new Program(blitVertexShader, blitFragmentShader);
@@ -52,9 +56,14 @@ VrelSucks::~VrelSucks() { Release(); }
 void VrelSucks::Release()
 {
     // Field order, first field first: each program goes after the shaders it was linked from.
-    delete vertexShader;
-    delete fragmentShader;
-    delete program;
+    for (int world = 0; world < worldCount; ++world)
+    {
+        delete vertexShaders[world];
+        delete fragmentShaders[world];
+        delete programs[world];
+        vertexShaders[world] = fragmentShaders[world] = nullptr;
+        programs[world] = nullptr;
+    }
     delete blitVertexShader;
     delete blitFragmentShader;
     delete blitProgram;
@@ -66,8 +75,8 @@ void VrelSucks::Release()
         delete overlay;
         overlay = nullptr;
     }
-    vertexShader = fragmentShader = blitVertexShader = blitFragmentShader = nullptr;
-    program = blitProgram = nullptr;
+    blitVertexShader = blitFragmentShader = nullptr;
+    blitProgram = nullptr;
     sceneTarget = finalTarget = nullptr;
     skybox = nullptr;
 }
@@ -83,6 +92,11 @@ void VrelSucks::CameraMatrices(const Eye& eye, Matrix4& viewRotation, Matrix4& v
     translation.Translate(eye.offsetX, eye.offsetY, eye.offsetZ);
     translation.Translate(0.0f, 0.0f, -eye.distance);
     view = viewRotation * translation;
+}
+
+int VrelSucks::WorldOf(float aoFactor)
+{
+    return aoFactor < 1.5f ? 0 : (aoFactor < 3.5f ? 1 : (aoFactor < 5.5f ? 2 : 3));
 }
 
 void VrelSucks::Render(double seconds)
@@ -104,16 +118,22 @@ void VrelSucks::Render(double seconds)
     PassMarker::Mark("scene");
     sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
+    // The tracks are read in their usual order; "Ao Factor" also picks the world's program.
+    float rotationTime = Sync::GetValue(DemoTracks::rotationTime);
+    float skyboxMix = Sync::GetValue(DemoTracks::skyboxMix);
+    float color = Sync::GetValue(DemoTracks::color);
+    float aoFactor = Sync::GetValue(DemoTracks::aoFactor);
+    Program* program = programs[WorldOf(aoFactor)];
     program->Use();
     glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
     program->SetUniform("Time", static_cast<float>(seconds));
-    program->SetUniform("RotationTime", Sync::GetValue(DemoTracks::rotationTime));
+    program->SetUniform("RotationTime", rotationTime);
     program->SetUniform("View", view.Data());
     program->SetUniform("ViewRotation", viewRotation.Data());
     program->SetUniform("SkyboxTex", 0);
-    program->SetUniform("SkyboxMix", Sync::GetValue(DemoTracks::skyboxMix));
-    program->SetUniform("Color", Sync::GetValue(DemoTracks::color));
-    program->SetUniform("AoFactor", Sync::GetValue(DemoTracks::aoFactor));
+    program->SetUniform("SkyboxMix", skyboxMix);
+    program->SetUniform("Color", color);
+    program->SetUniform("AoFactor", aoFactor);
     program->SetUniform("Cutouts", Sync::GetValue(DemoTracks::cutouts));
     program->SetUniform("Slashes", Sync::GetValue(DemoTracks::slashes));
     program->SetUniform("PlaneDistance", Sync::GetValue(DemoTracks::planeDistance));
@@ -190,10 +210,13 @@ void VrelSucks::WarmUp()
     // before the music starts. Each target drawn is drawn over whole by the first frame.
     sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
-    program->Use();
     glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
-    program->SetUniform("SkyboxTex", 0);
-    DrawFullScreenQuad();
+    for (Program* program : programs)
+    {
+        program->Use();
+        program->SetUniform("SkyboxTex", 0);
+        DrawFullScreenQuad();
+    }
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
 

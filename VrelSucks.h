@@ -1,6 +1,7 @@
-// VrelSucks: the production's one scene effect. Owns its four shaders, two programs, two
-// render targets, the sky cube map and the 17 overlay images, all made at its first
-// use; a missing or bad asset throws from that construction. Render draws one frame.
+// VrelSucks: the production's one scene effect. Owns the scene's program for each of its worlds
+// (with their shaders), the copy's program, two render targets, the sky cube map and the 17
+// overlay images, all made at its first use; a missing or bad asset throws from that
+// construction. Render draws one frame.
 #pragma once
 
 #include "Effect.h"
@@ -36,6 +37,13 @@ public:
     // viewRotation = Ry(yaw) Rx(pitch) Rz(roll); view = viewRotation T(offset) T(0, 0, -distance).
     static void CameraMatrices(const Eye& eye, Matrix4& viewRotation, Matrix4& view);
 
+    // The scene has worlds, picked by the range of the "Ao Factor" track's value: 0 the stage
+    // (below 1.5), 1 the salt flat (to 3.5), 2 the hall (to 5.5), 3 the sea. Each world is a
+    // program of its own, so that a software rasteriser, which runs both sides of a branch,
+    // draws only the one on screen.
+    static constexpr int worldCount = 4;
+    static int WorldOf(float aoFactor);
+
     ~VrelSucks();
 
 private:
@@ -46,9 +54,9 @@ private:
     void CopyScene();
     void Present();
 
-    Shader* vertexShader;
-    Shader* fragmentShader;
-    Program* program;
+    Shader* vertexShaders[worldCount];
+    Shader* fragmentShaders[worldCount];
+    Program* programs[worldCount];
     Shader* blitVertexShader;
     Shader* blitFragmentShader;
     Program* blitProgram;

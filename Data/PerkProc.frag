@@ -7,7 +7,7 @@
 // each image is blended over it with its alpha as the weight, which leaves the square of the
 // image's coverage in the alpha channel; that tells the images apart from the scene here. An
 // image takes relief light from the scene's key side, a sheen that sweeps across it, the
-// colour of the light around it, and casts a soft shadow that floats over the scene.
+// colour of the light around it, and casts a crisp shadow close beside it.
 #version 120
 
 uniform sampler2D Tex;
@@ -71,11 +71,11 @@ void main()
     vec4 middle = 0.5 * (redSide + blueSide);
     vec3 colour = vec3(redSide.r, middle.g, blueSide.b);
 
-    // The images over the scene. Their shadow falls away from the key light (upper right) and
-    // breathes as if they hovered; where the shadow tap sees the scene it also gives the colour
-    // of the light around them.
+    // The images over the scene. Their shadow falls away from the key light (upper right), close
+    // and crisp, so that it reads as the edge of a shadow and never as a second copy of the
+    // image; where the shadow tap sees the scene it also gives the colour of the light around them.
     float coverage = sqrt(middle.a);
-    vec2 lift = vec2(0.011, 0.019) * (1.0 + 0.35 * sin(Time * 1.7));
+    vec2 lift = vec2(0.0025, 0.0045);
     vec4 behind = Sample(uv + lift);
     float shadow = sqrt(behind.a) * (1.0 - coverage);
     float open = 1.0 - behind.a;
@@ -96,7 +96,7 @@ void main()
     float sweep = uv.x * 0.7 + uv.y * 0.5 - (fract(Time * 0.2) * 2.4 - 0.6);
     float sheen = 0.35 * exp(-sweep * sweep * 60.0);
     vec3 litImage = (colour * key * relief * tilt + sheen * Luma(colour)) * tint;
-    colour = mix(colour * (1.0 - 0.45 * shadow), mix(colour, litImage, mix(0.3, 1.0, artwork)), coverage);
+    colour = mix(colour * (1.0 - 0.6 * shadow), mix(colour, litImage, mix(0.3, 1.0, artwork)), coverage);
 
     // Film: a gentle S-curve, cool shadows and warm highlights, vignette, fine scanlines and
     // moving grain.

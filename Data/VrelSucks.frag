@@ -1,12 +1,16 @@
-// The Kelvorandum scene: two nested frames and a gyroscope ring around a pulsing core, over a
-// polished stone floor inside a ring of monoliths, ray marched through the camera of View /
-// ViewRotation. A key light with soft shadows, a low sun behind as rim, the floor's bounce and
-// the core's own light; the floor reflects what stands on it; low mist swallows a sinking floor.
+// The Kelvorandum scene, in four worlds seen through the camera of View / ViewRotation: the
+// stage (world 0), the salt flat (1), the hall (2) and the sea (3); see "the frame" at the end
+// for how one is picked. The stage: two nested frames and a gyroscope ring around a pulsing
+// core, over a polished stone floor inside a ring of monoliths, ray marched. A key light with
+// soft shadows, a low sun behind as rim, the floor's bounce and the core's own light; the floor
+// reflects what stands on it; low mist swallows a sinking floor. The other worlds read the same
+// uniforms in their own way (each says how where it begins).
 //   RotationTime  spin of the sculpture        RotationMix  twist along its height
 //   Cutouts       holes drilled through it; from 1 to 2 the outer frame bursts apart and the
 //                 core becomes a lantern: the stage light dies and the core's light, pouring
 //                 through the holes, throws their pattern over floor and monoliths
-//   Slashes       glowing diagonal cuts        AoFactor     ambient occlusion depth
+//   Slashes       glowing diagonal cuts        AoFactor     the world (its range) and, over the
+//                                                            world's base, ambient occlusion depth
 //   Color         palette, 0..1 around the hue wheel
 //   PlaneDistance how far the floor sinks      SkyboxMix    sky cube instead of the graded dusk
 // Work is in linear light; the last step maps it exactly as the sky cube was encoded, so a full
@@ -15,12 +19,16 @@
 // Cost: on a software rasteriser both sides of every branch run and every loop runs as long as
 // its slowest pixel among its neighbours, so the frame is written as one straight road: one march
 // of the view ray, then one set of lights (one normal, one occlusion, one shadow ray) at whatever
-// it met, and one short march for the floor's mirror image. Nothing is evaluated "only if".
+// it met, and one short march for the floor's mirror image. Nothing is evaluated "only if". The
+// same holds for the world: the demo compiles this file once per world with WORLD defined, so a
+// program holds one world's code only.
 #version 120
 
-// The camera, RotationTime, RotationMix, Cutouts, Color and PlaneDistance are read by the vertex
-// shader alone.
+// The camera, Cutouts and Color are read by the vertex shader alone.
 uniform float Time;
+uniform float RotationTime;
+uniform float RotationMix;
+uniform float PlaneDistance;
 uniform samplerCube SkyboxTex;
 uniform float SkyboxMix;
 uniform float AoFactor;
@@ -50,6 +58,7 @@ const float solidTop = 3.8;        // nothing solid reaches above this height
 const float mistLevel = -1.9;      // the mist thickens below the floor's resting height
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
+const float stageGain = 3.4;       // the stage's light against the toe: bright light, deep shadows
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -67,6 +76,7 @@ float vividness;      // saturation of the whole picture
 float toe;            // how hard the last step crushes what is nearly black
 float burst;          // how far the outer frame's bars stand apart
 float sculptureBall;  // a ball about the sculpture's centre that holds it whole
+float aoDepth;        // AoFactor less the world's offset: how deep the occlusion goes
 const vec3 keyDirection = vec3(0.523192, 0.713444, 0.466117);   // (0.55, 0.75, 0.49) normalised
 const vec3 sunDirection = vec3(-0.403705, 0.179424, -0.897122);  // (-0.45, 0.2, -1) normalised
 vec3 horizonColour;
@@ -82,6 +92,11 @@ float Hash(vec2 p)
     vec3 q = fract(p.xyx * 0.1031);
     q += dot(q, q.yzx + 33.33);
     return fract((q.x + q.y) * q.z);
+}
+
+vec2 Turn(float angle)
+{
+    return vec2(cos(angle), sin(angle));
 }
 
 float Box(vec3 p, vec3 size)
@@ -117,7 +132,8 @@ vec3 Dusk(vec3 direction)
     // The glow along the horizon is strongest on the sun's side.
     float sunSide = max(dot(normalize(direction.xz + 1e-5), normalize(sunDirection.xz)), 0.0);
     vec3 glow = horizonColour * (0.3 + 0.9 * sunSide * sunSide);
-    vec3 colour = mix(glow, zenithColour, pow(smoothstep(0.0, 0.5, elevation), 0.45));
+    // A wide glow low down and a deep zenith: the sky gives the picture both its light and its dark.
+    vec3 colour = mix(glow * 1.6, zenithColour * 0.3, pow(smoothstep(0.0, 0.7, elevation), 1.2));
     colour = mix(colour, glow * 0.2, smoothstep(0.0, -0.3, elevation));
     // Thin bands of high cloud catching the last light.
     float streak = sin(direction.x / (elevation + 0.35) * 3.0 + 1.7 + Time * 0.02) * sin(elevation * 41.0 + direction.x * 2.3);
@@ -494,7 +510,7 @@ float Occlusion(vec3 p, vec3 n)
     vec3 q = p + n * 0.3;
     float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
     // Some occlusion always, for contact; AoFactor deepens it.
-    return clamp(1.0 - shade * (1.1 + 3.0 * AoFactor), 0.0, 1.0);
+    return clamp(1.0 - shade * (1.1 + 3.0 * aoDepth), 0.0, 1.0);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -582,7 +598,7 @@ Surface PillarSurface(vec3 p)
     float course = q.y / 0.9;
     float block = Hash(vec2(floor(course), index));
     float joint = smoothstep(0.0, 0.04, 0.5 - abs(fract(course) - 0.5));
-    s.albedo = vec3(0.085, 0.078, 0.075) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
+    s.albedo = vec3(0.05, 0.046, 0.044) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
     s.specular = vec3(0.04);
     s.shininess = 24.0;
     s.rim = 0.2;
@@ -599,7 +615,7 @@ Surface FloorSurface(vec3 p)
     Surface s;
     vec2 tile = floor(p.xz * 0.5);
     float shade = Hash(tile);
-    s.albedo = vec3(0.008, 0.0078, 0.0075) * (0.7 + 0.6 * shade) * (1.0 + 4.0 * lantern);
+    s.albedo = vec3(0.02, 0.0195, 0.019) * (0.7 + 0.6 * shade) * (1.0 + 2.0 * lantern);
     s.specular = vec3(0.06);
     s.shininess = 200.0;
     s.rim = 0.0;
@@ -662,7 +678,7 @@ vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow,
     // Sky from above, the lit floor from below (fading as it sinks), both occluded.
     vec3 sky = mix(horizonColour * 0.3, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
     float bounce = max(-n.y, 0.0) * exp(-0.5 * max(p.y - floorHeight, 0.0));
-    colour += s.albedo * (sky * (1.0 - 0.7 * lantern) + keyColour * 0.12 * bounce) * occlusion;
+    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion;
 
     // On stage the core lights its surroundings softly, unshadowed.
     float coreDistance2 = dot(sculptureCentre - p, sculptureCentre - p);
@@ -713,14 +729,12 @@ void SetUp()
     sunColour = sunLight;
     keyColour = keyLight;
     lanternColour = lanternLight;
+    aoDepth = AoFactor - 2.0 * floor(max(AoFactor + 0.5, 0.0) / 2.0);
 }
 
-void main()
+// The stage: the sculpture in its ring of monoliths, in linear light.
+vec3 Stage(vec3 origin, vec3 direction)
 {
-    SetUp();
-
-    vec3 origin = eye;
-    vec3 direction = normalize(ray);
 
     // The floor is met exactly; the march only looks for what stands before it.
     float floorT = abs(direction.y) > 1e-5 ? (floorHeight - origin.y) / direction.y : -1.0;
@@ -782,6 +796,445 @@ void main()
     float mist = 0.02 * exp(-falloff * height) * (1.0 - exp(-falloff * rise * distance)) / (falloff * rise);
     float fog = onSky ? 0.0 : 1.0 - exp(-(0.005 * distance + max(mist, 0.0)));
     colour = mix(colour, haze, fog);
+    return colour;
+}
+
+// ---------------------------------------------------------------- the salt flat (world 1)
+// A white salt flat at dawn under a pale sky, wet in patches that mirror it, with a procession
+// of stone gates walking towards the low sun; a ring hangs turning in the nearest gate. The sun
+// stands in front, so the gates throw long shadows towards the eye and the light is in the air.
+
+const vec3 dawnDirection = vec3(0.192, 0.136, -0.972);   // (0.2, 0.14, -1) normalised
+const float gatePitch = 13.0;
+
+float Gates(vec3 p)
+{
+    vec3 q = p - sculptureCentre;
+    q.z -= gatePitch * floor(q.z / gatePitch + 0.5);
+    q.x = abs(q.x);
+    float reach = 0.5 * (3.6 - floorHeight);
+    float legs = Box(q - vec3(3.0, floorHeight + reach, 0.0), vec3(0.3, reach, 0.3));
+    float beam = Box(q - vec3(0.0, 3.45, 0.0), vec3(4.2, 0.22, 0.42));
+    float tie = Box(q - vec3(0.0, 2.6, 0.0), vec3(3.2, 0.12, 0.2));
+    return min(legs, min(beam, tie)) - 0.03;
+}
+
+// The ring that hangs in the gate nearest the centre, turned by the sculpture's spin and tilt.
+float HangingRing(vec3 p)
+{
+    vec3 q = p - sculptureCentre - vec3(0.0, 1.0, 0.0);
+    q.xz = spin * q.xz;
+    q.yz = tilt * q.yz;
+    return length(vec2(length(q.xy) - 1.5, q.z)) - 0.1 - 0.05 * RotationMix;
+}
+
+float SaltSolid(vec3 p)
+{
+    return min(Gates(p), HangingRing(p));
+}
+
+vec3 DawnSky(vec3 direction)
+{
+    float elevation = max(direction.y, 0.0);
+    float sun = max(dot(direction, dawnDirection), 0.0);
+    vec3 horizon = mix(vec3(0.34, 0.25, 0.16), horizonColour * 0.9 + 0.08, 0.3);
+    vec3 zenith = vec3(0.05, 0.1, 0.24);
+    vec3 colour = mix(horizon, zenith, pow(elevation, 0.5));
+    colour += vec3(0.5, 0.36, 0.2) * (0.4 * pow(sun, 6.0) + 0.8 * pow(sun, 60.0));
+    colour += vec3(6.0, 5.0, 3.6) * smoothstep(0.9996, 0.9998, sun);
+    return mix(colour, SkyCube(direction), clamp(SkyboxMix, 0.0, 1.0));
+}
+
+vec3 SaltFlat(vec3 origin, vec3 direction)
+{
+    float floorT = direction.y < -1e-5 ? (floorHeight - origin.y) / direction.y : -1.0;
+    float limit = floorT > 0.0 ? min(floorT, 90.0) : 90.0;
+    float t = 0.0;
+    float hit = -1.0;
+    for (int i = 0; i < 56; ++i)
+    {
+        float d = SaltSolid(origin + direction * t);
+        if (d < 0.002 * (1.0 + t) || t > limit)
+        {
+            hit = d < 0.002 * (1.0 + t) ? t : -1.0;
+            break;
+        }
+        t += d;
+    }
+    bool onSolid = hit > 0.0;
+    bool onFloor = !onSolid && floorT > 0.0 && floorT < 400.0;
+    if (!onSolid && !onFloor)
+        return DawnSky(direction);
+
+    float distance = onSolid ? hit : floorT;
+    vec3 p = origin + direction * distance;
+    vec3 n = vec3(0.0, 1.0, 0.0);
+    if (onSolid)
+    {
+        const float e = 0.002;
+        float d = SaltSolid(p);
+        n = normalize(vec3(SaltSolid(p + vec3(e, 0.0, 0.0)), SaltSolid(p + vec3(0.0, e, 0.0)), SaltSolid(p + vec3(0.0, 0.0, e))) - d);
+    }
+    n = dot(n, direction) > 0.0 ? -n : n;
+
+    // The long shadows towards the eye.
+    float shadow = 1.0;
+    float s = 0.05;
+    vec3 lit = p + n * 0.01;
+    for (int i = 0; i < 20; ++i)
+    {
+        float h = SaltSolid(lit + dawnDirection * s);
+        shadow = min(shadow, 10.0 * h / s);
+        s += clamp(h, 0.08, 3.0);
+        if (shadow < 0.02 || s > 40.0)
+            break;
+    }
+    shadow = clamp(shadow, 0.0, 1.0);
+
+    // Salt crust: a net of low white ridges between dull plates, anti-aliased by their size on
+    // screen; stone gates of warm sandstone, the ring of polished bronze.
+    vec3 albedo = vec3(0.62, 0.52, 0.42);
+    float wet = 0.0;
+    if (onFloor)
+    {
+        vec2 c = p.xz * 0.45;
+        vec3 lines = abs(fract(vec3(c.x, dot(c, vec2(0.5, 0.866)), dot(c, vec2(-0.5, 0.866)))) - 0.5);
+        float ridge = min(lines.x, min(lines.y, lines.z));
+        float width = fwidth(c.x) + fwidth(c.y) + 0.01;
+        float crest = 1.0 - smoothstep(0.0, width * 1.5 + 0.03, 0.5 - ridge);
+        crest *= min(0.05 / width, 1.0);
+        albedo = vec3(0.7, 0.68, 0.66) * (0.85 + 0.15 * Hash(floor(c * 2.0))) + vec3(0.2) * crest;
+        wet = smoothstep(0.1, 0.5, sin(p.x * 0.21 + sin(p.z * 0.13)) * sin(p.z * 0.17 + 1.3) + 0.15);
+    }
+    float metal = onSolid ? step(HangingRing(p), Gates(p)) : 0.0;
+    albedo = mix(albedo, vec3(0.25, 0.18, 0.1), metal);
+
+    vec3 sunColour = vec3(0.9, 0.68, 0.45);
+    vec3 skyLight = mix(vec3(0.1, 0.13, 0.2), horizonColour * 0.6 + 0.05, 0.25);
+    float occlusion = onSolid ? clamp(0.55 + 0.45 * n.y + 0.25 * (p.y - floorHeight), 0.3, 1.0) :
+                                clamp(0.6 + 0.4 * Gates(p + vec3(0.0, 0.4, 0.0)), 0.0, 1.0);
+    occlusion = mix(1.0, occlusion, clamp(aoDepth, 0.0, 1.0) * 0.6 + 0.4);
+    float sunFacing = max(dot(n, dawnDirection), 0.0);
+    float rim = pow(1.0 - max(dot(n, -direction), 0.0), 3.0) * max(dot(n, dawnDirection) + 0.6, 0.0);
+    vec3 colour = albedo * (sunColour * sunFacing * shadow + skyLight * occlusion) + sunColour * rim * 0.25 * (1.0 - metal * 0.5);
+    vec3 halfway = normalize(dawnDirection - direction);
+    colour += sunColour * metal * pow(max(dot(n, halfway), 0.0), 40.0) * shadow;
+
+    // The wet salt mirrors the sky and the gates standing in it.
+    vec3 mirrored = reflect(direction, n);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, -direction), 0.0), 5.0);
+    vec3 image = DawnSky(mirrored);
+    if (onFloor && wet > 0.01)
+    {
+        float m = 0.02;
+        for (int i = 0; i < 24; ++i)
+        {
+            float d = Gates(lit + mirrored * m);
+            if (d < 0.02 || m > 30.0)
+                break;
+            m += d;
+        }
+        image = m < 30.0 ? vec3(0.45, 0.36, 0.3) * skyLight * 1.2 : image;
+    }
+    colour = mix(colour, image * mix(0.35, 0.95, fresnel), wet * 0.85);
+    colour += metal * image * fresnel;
+
+    // Dawn haze: the air between eye and surface glows with the sky near the horizon.
+    float haze = 1.0 - exp(-0.012 * distance);
+    return mix(colour, DawnSky(normalize(vec3(direction.x, 0.02, direction.z))), haze);
+}
+
+// ---------------------------------------------------------------- the hall (world 2)
+// An endless hall of twisted columns under a long skylight, the eye travelling down it as the
+// sculpture's spin speeds up; tall windows in both walls pour the palette's light across a
+// polished floor. Holes drill the columns with the cutouts, and rings of light climb them with
+// the slashes.
+
+const float hallHalfWidth = 7.5;
+const float hallHeight = 8.0;
+const float columnPitch = 5.0;
+
+vec3 HallEye()
+{
+    vec3 fromCentre = eye - sculptureCentre;
+    return vec3(clamp(fromCentre.x * 0.35, -2.2, 2.2), 2.0 + clamp(fromCentre.y * 0.4, -1.4, 2.5),
+                fromCentre.z * 0.4 - 7.0 * RotationTime);
+}
+
+float Columns(vec3 p, out vec3 q)
+{
+    q = vec3(abs(p.x) - 3.8, p.y, p.z - columnPitch * floor(p.z / columnPitch + 0.5));
+    // The twist: the same one-division rotation as the sculpture's.
+    float h = 0.5 * q.y * twist * 0.6;
+    float across = 1.0 / (1.0 + h * h);
+    vec2 turn = vec2(1.0 - h * h, 2.0 * h) * across;
+    vec3 r = vec3(turn.x * q.x - turn.y * q.z, q.y, turn.y * q.x + turn.x * q.z);
+    float shaft = Box(r - vec3(0.0, 0.5 * hallHeight, 0.0), vec3(0.45, 0.5 * hallHeight, 0.45)) - 0.06;
+    vec3 ends = vec3(q.x, abs(q.y - 0.5 * hallHeight) - 0.5 * hallHeight + 0.25, q.z);
+    float block = Box(ends, vec3(0.7, 0.25, 0.7));
+    vec3 cell = mod(r + 0.3, 0.6) - 0.3;
+    float holes = min(length(cell.xy), length(cell.zy)) - 1.4 * holeRadius;
+    q = r;
+    return min(max(shaft, -holes), block) * 0.8;
+}
+
+float Columns(vec3 p)
+{
+    vec3 q;
+    return Columns(p, q);
+}
+
+// Light arriving in the hall at p with normal n: the skylight above the middle, the windows in
+// both walls (palette coloured), the glow of the hall's air.
+vec3 HallLight(vec3 p, vec3 n, vec3 windowColour)
+{
+    vec3 toSky = normalize(vec3(-p.x, hallHeight - p.y, 0.0));
+    // The skylight takes the sky's colour: violet once the nebula opens over it.
+    vec3 skylight = mix(vec3(0.3, 0.29, 0.28), vec3(0.24, 0.18, 0.36), clamp(SkyboxMix, 0.0, 1.0));
+    vec3 light = skylight * (0.2 + 0.8 * max(dot(n, toSky), 0.0)) * (0.5 + 0.5 * n.y);
+    // Occlusion towards the floor and the walls' feet, as deep as AoFactor says.
+    float corner = min(p.y + 0.5 * PlaneDistance, hallHalfWidth - abs(p.x));
+    light *= 1.0 - 0.55 * clamp(aoDepth, 0.0, 1.0) * exp(-0.9 * max(corner, 0.0));
+    float side = sign(p.x);
+    light += windowColour * max(-n.x * side, 0.0) * 0.9 + windowColour * max(n.x * side, 0.0) * 0.25;
+    return light;
+}
+
+vec3 Hall(vec3 direction)
+{
+    vec3 origin = HallEye();
+    float floorLevel = -0.5 * PlaneDistance;
+    vec3 windowColour = mix(horizonColour * 3.0 + 0.02, accentColour, 0.35) * 0.5;
+
+    // Floor, ceiling and walls are met exactly; the march looks only for the columns.
+    float up = direction.y > 1e-5 ? (hallHeight - origin.y) / direction.y : 1e4;
+    float down = direction.y < -1e-5 ? (floorLevel - origin.y) / direction.y : 1e4;
+    float side = abs(direction.x) > 1e-5 ? (hallHalfWidth * sign(direction.x) - origin.x) / direction.x : 1e4;
+    float room = min(min(up, down), min(side, 120.0));
+    float t = 0.0;
+    bool onColumn = false;
+    for (int i = 0; i < 48; ++i)
+    {
+        float d = Columns(origin + direction * t);
+        onColumn = d < 0.002 * (1.0 + t);
+        if (onColumn || t > room)
+            break;
+        t += d;
+    }
+    onColumn = onColumn && t < room;
+    float distance = onColumn ? t : room;
+    vec3 p = origin + direction * distance;
+    bool onFloor = !onColumn && down <= min(up, side);
+    bool onCeiling = !onColumn && up <= min(down, side);
+    bool onWall = !onColumn && !onFloor && !onCeiling;
+
+    vec3 colour;
+    vec3 n;
+    vec3 q;
+    if (onColumn)
+    {
+        const float e = 0.002;
+        float d = Columns(p, q);
+        n = normalize(vec3(Columns(p + vec3(e, 0.0, 0.0)), Columns(p + vec3(0.0, e, 0.0)), Columns(p + vec3(0.0, 0.0, e))) - d);
+        // Pale marble, the inner walls of the holes darker; rings of light climbing with the slashes.
+        float ring = exp(-abs(fract(q.y * 0.5 - Time * 0.6) - 0.5) * 40.0) * Slashes;
+        float base = 1.0 - 0.6 * exp(-1.2 * max(p.y - floorLevel, 0.0)) * clamp(aoDepth, 0.0, 1.0);
+        colour = vec3(0.7, 0.66, 0.64) * HallLight(p, n, windowColour) * base + accentColour * ring * 2.5;
+    }
+    else if (onWall)
+    {
+        // Tall arched windows, one between every two columns, glowing with the palette.
+        float along = fract(p.z / columnPitch) - 0.5;
+        vec2 w = vec2(along * columnPitch, p.y - 4.0);
+        float arch = w.y > 1.6 ? length(vec2(w.x, w.y - 1.6)) - 1.3 : max(abs(w.x) - 1.3, -w.y - 2.8);
+        float pane = 1.0 - smoothstep(-0.03, 0.03, arch);
+        vec3 wall = vec3(0.55, 0.5, 0.48) * HallLight(p, vec3(-sign(p.x), 0.0, 0.0), windowColour);
+        colour = mix(wall, windowColour * 1.5 + Background(direction) * 1.2, pane);
+    }
+    else if (onCeiling)
+    {
+        // Coffers, and the skylight down the middle: the sky itself.
+        float strip = 1.0 - smoothstep(1.4, 1.5, abs(p.x));
+        vec2 coffer = abs(fract(p.xz / 2.5) - 0.5);
+        float rib = smoothstep(0.38, 0.45, max(coffer.x, coffer.y));
+        colour = mix(vec3(0.35, 0.33, 0.34) * (0.6 + 0.4 * rib) * HallLight(p, vec3(0.0, -1.0, 0.0), windowColour) * 0.7,
+                     vec3(0.8, 0.78, 0.75) + Background(direction) * 1.5, strip);
+    }
+    else
+    {
+        // Polished stone in squares, mirroring the skylight and the windows; the columns' feet
+        // darken it.
+        vec2 tile = floor(p.xz / 1.25);
+        float checker = mod(tile.x + tile.y, 2.0);
+        vec3 stone = mix(vec3(0.55, 0.52, 0.5), vec3(0.3, 0.28, 0.3), checker);
+        float foot = Columns(p + vec3(0.0, 0.3, 0.0));
+        float occlusion = 1.0 - 0.6 * clamp(aoDepth, 0.0, 1.0) * (1.0 - smoothstep(0.0, 1.6, foot));
+        vec3 mirrored = vec3(direction.x, -direction.y, direction.z);
+        float toSky = (hallHeight - p.y) / max(mirrored.y, 1e-3);
+        float skyX = p.x + mirrored.x * toSky;
+        float shine = (1.0 - smoothstep(1.3, 1.6, abs(skyX))) * 1.2;
+        float fresnel = 0.06 + 0.94 * pow(1.0 - abs(direction.y), 5.0);
+        colour = stone * HallLight(p, vec3(0.0, 1.0, 0.0), windowColour) * occlusion * 0.8 +
+                 (vec3(0.6) * shine + windowColour * 0.3) * mix(0.25, 1.0, fresnel) * occlusion;
+    }
+
+    // The air is full of the skylight's light.
+    float glow = 1.0 - exp(-0.02 * distance);
+    vec3 air = mix(vec3(0.22, 0.2, 0.21), windowColour, 0.5);
+    return mix(colour, air, glow);
+}
+
+// ---------------------------------------------------------------- the sea (world 3)
+// A still violet sea under the nebula at twilight; a ringed planet stands over the horizon and
+// lays a path of light on the water; three slabs of black glass float upright in the sea and
+// turn slowly, their seams glowing.
+
+const vec3 planetCentre = vec3(-60.0, 26.0, -190.0);
+const float planetRadius = 48.0;
+const vec3 moonDirection = vec3(-0.44, 0.42, -0.79);
+
+// Where a ray enters a box of half-size `size`, turned by `turn` about y at `centre`; the normal
+// in n. -1 when it misses.
+float BoxHit(vec3 origin, vec3 direction, vec3 centre, vec2 turn, vec3 size, out vec3 n)
+{
+    mat2 into = mat2(turn.x, -turn.y, turn.y, turn.x);
+    vec3 o = origin - centre;
+    o.xz = into * o.xz;
+    vec3 d = direction;
+    d.xz = into * d.xz;
+    vec3 inverse = 1.0 / (d + 1e-6);
+    vec3 t1 = (-size - o) * inverse;
+    vec3 t2 = (size - o) * inverse;
+    vec3 near = min(t1, t2);
+    vec3 far = max(t1, t2);
+    float entry = max(near.x, max(near.y, near.z));
+    float exit = min(far.x, min(far.y, far.z));
+    vec3 face = step(near.yzx, near) * step(near.zxy, near) * -sign(d);
+    n = face;
+    n.xz = face.xz * into;
+    return exit > max(entry, 0.0) ? entry : -1.0;
+}
+
+float Slabs(vec3 origin, vec3 direction, out vec3 n, out vec3 local)
+{
+    float best = 1e4;
+    n = vec3(0.0, 1.0, 0.0);
+    local = vec3(0.0);
+    for (int i = 0; i < 3; ++i)
+    {
+        float k = float(i);
+        vec3 centre = sculptureCentre + vec3(7.0 * cos(k * 2.1 + 0.4), 0.6 + 0.4 * k, 7.0 * sin(k * 2.1 + 0.4) - 3.0);
+        vec2 turn = Turn(RotationTime * (0.15 + 0.1 * k) + k * 1.9);
+        vec3 normal;
+        float t = BoxHit(origin, direction, centre, turn, vec3(0.9, 3.0, 0.18), normal);
+        bool nearer = t > 0.0 && t < best;
+        best = nearer ? t : best;
+        n = nearer ? normal : n;
+        local = nearer ? origin + direction * t - centre : local;
+    }
+    return best < 1e4 ? best : -1.0;
+}
+
+vec3 Heavens(vec3 direction)
+{
+    vec3 nebula = SkyCube(direction) * (1.2 + 0.8 * clamp(SkyboxMix, 0.0, 1.0));
+    vec3 twilight = mix(horizonColour * 3.0 + vec3(0.35, 0.2, 0.35), vec3(0.12, 0.1, 0.25), pow(max(direction.y, 0.0), 0.6));
+    vec3 colour = mix(twilight, twilight * 0.4 + nebula, smoothstep(0.0, 0.35, direction.y));
+    // The planet: a lit crescent towards the hidden sun, its night side a dark disc, a thin ring.
+    float b = dot(planetCentre, direction);
+    float c = dot(planetCentre, planetCentre) - planetRadius * planetRadius;
+    float h = b * b - c;
+    if (h > 0.0)
+    {
+        vec3 surface = normalize(direction * (b - sqrt(h)) - planetCentre);
+        float day = max(dot(surface, normalize(vec3(0.8, 0.3, 0.6))), 0.0);
+        float bands = 0.85 + 0.15 * sin(surface.y * 30.0 + surface.x * 4.0);
+        colour = mix(colour * 0.25, vec3(1.4, 1.1, 1.3) * bands * (accentColour * 0.5 + 0.6), day);
+    }
+    float ringPlane = -dot(planetCentre, vec3(0.18, 0.97, 0.1)) / dot(direction, vec3(0.18, 0.97, 0.1));
+    float ringR = length(direction * ringPlane - planetCentre) / planetRadius;
+    float ring = ringPlane > 0.0 ? smoothstep(1.5, 1.55, ringR) * (1.0 - smoothstep(2.2, 2.3, ringR)) : 0.0;
+    ring *= h > 0.0 && b - sqrt(h) < ringPlane ? 0.0 : 1.0;
+    colour += vec3(0.9, 0.8, 0.9) * ring * 0.5;
+    return colour;
+}
+
+vec3 Sea(vec3 direction)
+{
+    float waterLevel = -1.2;
+    vec3 origin = eye;
+    origin.y = max(origin.y, waterLevel + 0.6);
+    vec3 n;
+    vec3 local;
+    float slab = Slabs(origin, direction, n, local);
+    float waterT = direction.y < -1e-5 ? (waterLevel - origin.y) / direction.y : -1.0;
+    bool onSlab = slab > 0.0 && (waterT < 0.0 || slab < waterT);
+    bool onWater = !onSlab && waterT > 0.0;
+    if (!onSlab && !onWater)
+        return Heavens(direction);
+
+    vec3 moonColour = vec3(1.1, 0.95, 1.15);
+    vec3 ambient = horizonColour * 2.0 + vec3(0.2, 0.16, 0.3);
+    vec3 colour;
+    if (onSlab)
+    {
+        // Black glass mirroring the sky, a seam of light around every face.
+        vec3 mirrored = reflect(direction, n);
+        float fresnel = 0.05 + 0.95 * pow(1.0 - max(dot(n, -direction), 0.0), 5.0);
+        vec3 a = abs(local) / vec3(0.9, 3.0, 0.18);
+        float edge = max(smoothstep(0.9, 0.97, a.x), smoothstep(0.96, 0.99, a.y));
+        float seam = edge * (0.6 + 0.4 * sin(local.y * 2.0 - Time * 1.5));
+        colour = vec3(0.06, 0.05, 0.08) * (ambient + moonColour * max(dot(n, moonDirection), 0.0)) +
+                 Heavens(mirrored) * mix(0.15, 1.0, fresnel) + accentColour * seam * (0.8 + 1.5 * Slashes);
+        float fog = 1.0 - exp(-0.01 * slab);
+        return mix(colour, Heavens(normalize(vec3(direction.x, 0.03, direction.z))), fog);
+    }
+    vec3 p = origin + direction * waterT;
+    // Long low swells and a finer chop, fading with distance so the far sea lies still.
+    float fade = exp(-0.03 * waterT);
+    vec2 w = p.xz;
+    vec2 slope = vec2(cos(w.x * 0.7 + w.y * 0.3 + Time * 0.9), cos(w.y * 1.1 - w.x * 0.4 + Time * 1.3)) * 0.06 +
+                 vec2(cos(w.x * 3.1 - Time * 2.1), cos(w.y * 2.7 + w.x * 1.3 + Time * 1.7)) * 0.025;
+    n = normalize(vec3(-slope.x * fade, 1.0, -slope.y * fade));
+    vec3 mirrored = reflect(direction, n);
+    mirrored.y = abs(mirrored.y);
+    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, -direction), 0.0), 5.0);
+    vec3 image = Heavens(mirrored);
+    vec3 sn;
+    vec3 sl;
+    float slabImage = Slabs(p, mirrored, sn, sl);
+    image = slabImage > 0.0 ? vec3(0.08, 0.06, 0.1) + accentColour * 0.15 : image;
+    float glitter = pow(max(dot(mirrored, normalize(planetCentre)), 0.0), 300.0) * 6.0;
+    vec3 deep = vec3(0.1, 0.08, 0.16) + ambient * 0.15;
+    colour = mix(deep, image, mix(0.35, 1.0, fresnel)) + moonColour * glitter;
+    float fog = 1.0 - exp(-0.012 * waterT);
+    return mix(colour, Heavens(normalize(vec3(direction.x, 0.02, direction.z))), fog);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void main()
+{
+    SetUp();
+    vec3 direction = normalize(ray);
+
+    // The world: the demo builds one program per world with WORLD defined, so that a software
+    // rasteriser (which runs both sides of a branch) draws only that one; without WORLD the
+    // shader picks it from AoFactor's range itself, the same way, at the cost of all four.
+#ifdef WORLD
+    const int world = WORLD;
+#else
+    int world = AoFactor < 1.5 ? 0 : (AoFactor < 3.5 ? 1 : (AoFactor < 5.5 ? 2 : 3));
+#endif
+    vec3 colour;
+    if (world == 0)
+        colour = Stage(eye, direction) * stageGain;
+    else if (world == 1)
+        colour = SaltFlat(eye, direction);
+    else if (world == 2)
+        colour = Hall(direction);
+    else
+        colour = Sea(direction);
 
     // A faint breath of the stage light keeps stills alive.
     colour *= 0.97 + 0.03 * sin(Time * 2.1);
@@ -789,6 +1242,8 @@ void main()
     vec3 mapped = pow(1.0 - exp(-max(colour, 0.0) * exposure), vec3(1.0 / 2.2));
     // A toe, as film has: what is nearly black goes black, and the light keeps its place.
     mapped = mapped * mapped / (mapped + toe) * (1.0 + toe);
+    // The stage's light is contrasty: an S-curve that opens the lights and closes the shadows.
+    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.45) : mapped;
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
     gl_FragColor = vec4(mapped, 0.0);

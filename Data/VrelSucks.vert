@@ -77,8 +77,8 @@ void main()
     // and the sky carry the picture.
     float cuts = clamp(Slashes, 0.0, 1.0);
     float stage = 1.0 - 0.5 * cuts;
-    horizonGlow = vec4(pow(Hue(Color - 0.05), vec3(1.6 + 1.2 * cuts)) * 0.3 + 0.004, 1.0 + 1.35 * cuts);
-    zenithGlow = vec4((Hue(Color + 0.3) * 0.02 + 0.002) * (1.0 - 0.8 * cuts), 0.18 + 0.1 * cuts + 0.06 * lantern);
+    horizonGlow = vec4(pow(Hue(Color - 0.05), vec3(1.6 + 1.2 * cuts)) * 0.3 + 0.004, 1.0 + 0.8 * cuts);
+    zenithGlow = vec4((Hue(Color + 0.3) * 0.02 + 0.002) * (1.0 - 0.8 * cuts), 0.3 + 0.1 * cuts + 0.06 * lantern);
     accent = Hue(Color + 0.5) * 0.9 + 0.05;
     sunLight = mix(Hue(Color - 0.08), vec3(1.0), 0.45) * 1.1;
     keyLight = mix(vec3(0.85, 0.9, 1.0), accent, 0.25 + 0.3 * cuts) * 1.3 * stage;

@@ -18,7 +18,10 @@ sections=(intro:0:8 build:8:16 drop:16:24 breakdown:24:28 climax:28:36 ending:36
 drops=(16 28 32) # bars before each drop's downbeat; the last eighth of the bar before is cut
 
 # Columns: integrated loudness and loudness range of the section; RMS of the 2-6 kHz and the
-# 100-500 Hz bands and their difference (how bright); RMS above 8 kHz against the whole (the hats).
+# 100-500 Hz bands and their difference (how bright); RMS above 8 kHz against the whole (the hats);
+# the channels' correlation, (M^2 - S^2) / (M^2 + S^2) with M and S the RMS of mid (L + R) / 2 and
+# side (L - R) / 2 (1 mono, 0 unrelated, -1 opposed), and what the section loses folded to mono,
+# 10 log10(M^2 / (M^2 + S^2)) dB (0 for mono, -3 for unrelated channels).
 
 # Integrated loudness (LUFS), loudness range (LU) and true peak (dBTP) of START..START+LENGTH s.
 ebur128() {
@@ -39,7 +42,7 @@ rms() {
 }
 
 printf 'music report: %s\n' "$name"
-printf '  %-10s %7s %7s %8s %9s %9s %10s %9s\n' section start LUFS 'LRA LU' '2-6 kHz' '100-500' 'bright dB' 'hats dB'
+printf '  %-10s %7s %7s %8s %9s %9s %10s %9s %6s %8s\n' section start LUFS 'LRA LU' '2-6 kHz' '100-500' 'bright dB' 'hats dB' corr 'mono dB'
 for entry in "${sections[@]}"; do
   IFS=: read -r section first last <<<"$entry"
   start=$(awk -v b="$bar" -v f="$first" 'BEGIN { printf "%.4f", b * f }')
@@ -50,8 +53,14 @@ for entry in "${sections[@]}"; do
   # Hats and cymbals: what lies above 8 kHz against the whole mix.
   top=$(rms "$start" "$length" remix - sinc 8000-16000)
   all=$(rms "$start" "$length" remix -)
-  printf '  %-10s %7.2f %7s %8s %9.2f %9.2f %10.2f %9.2f\n' "$section" "$start" "$lufs" "$lra" "$high" "$low" \
-    "$(awk -v h="$high" -v l="$low" 'BEGIN { print h - l }')" "$(awk -v t="$top" -v a="$all" 'BEGIN { print t - a }')"
+  mid=$(rms "$start" "$length" remix 1v0.5,2v0.5)
+  side=$(rms "$start" "$length" remix 1v0.5,2v-0.5)
+  read -r correlation fold < <(awk -v m="$mid" -v s="$side" 'BEGIN {
+    mm = 10 ^ (m / 10); ss = 10 ^ (s / 10)
+    printf "%.2f %.2f\n", (mm - ss) / (mm + ss), 10 * log(mm / (mm + ss)) / log(10) }')
+  printf '  %-10s %7.2f %7s %8s %9.2f %9.2f %10.2f %9.2f %6s %8s\n' "$section" "$start" "$lufs" "$lra" "$high" "$low" \
+    "$(awk -v h="$high" -v l="$low" 'BEGIN { print h - l }')" "$(awk -v t="$top" -v a="$all" 'BEGIN { print t - a }')" \
+    "$correlation" "$fold"
 done
 
 read -r lufs lra truePeak < <(ebur128 0 100000)

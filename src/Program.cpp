@@ -58,8 +58,8 @@ Program::~Program()
 
 void Program::Rebuild()
 {
-    Shader vertex(vertexShader->GetPath(), vertexShader->GetType());
-    Shader fragment(fragmentShader->GetPath(), fragmentShader->GetType());
+    Shader vertex(vertexShader->GetPath(), vertexShader->GetType(), vertexShader->GetDefines());
+    Shader fragment(fragmentShader->GetPath(), fragmentShader->GetType(), fragmentShader->GetDefines());
     Program linked(&vertex, &fragment);
     // The stand-ins leave with the old GL objects and delete them.
     vertexShader->Swap(vertex);

@@ -9,16 +9,32 @@
 #include "GLContext.h"
 #include "Zemb/Exception.h"
 
-Shader::Shader(const Zemb::String& path, GLenum type) : id(0), type(type), path(path)
+#include <string>
+
+Shader::Shader(const Zemb::String& path, GLenum type, const Zemb::String& defines)
+    : id(0), type(type), path(path), defines(defines)
 {
     // Checked before the file is read, so a wrong type is reported as such even for a missing file.
     if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER)
         ZEMB_THROW("Invalid shader type specified");
 
-    Zemb::String source = File::ReadText(path);
+    Zemb::String text = File::ReadText(path);
+    std::string source = text.CStr() != nullptr ? text.CStr() : "";
+    // GLSL wants #version before anything but comments, so the definitions follow its line.
+    size_t afterVersion = 0;
+    size_t version = source.compare(0, 8, "#version") == 0 ? 0 : source.find("\n#version");
+    if (version != std::string::npos)
+    {
+        size_t end = source.find('\n', version + 1);
+        afterVersion = end == std::string::npos ? source.size() : end + 1;
+    }
+    std::string head = source.substr(0, afterVersion);
+    std::string rest = source.substr(afterVersion);
+    if (!head.empty() && head.back() != '\n')
+        head += '\n';
+    const GLchar* parts[] = {head.c_str(), defines.CStr() != nullptr ? defines.CStr() : "", rest.c_str()};
     id = glCreateShader(type);
-    const GLchar* text = source.CStr() != nullptr ? source.CStr() : "";
-    glShaderSource(id, 1, &text, nullptr);
+    glShaderSource(id, 3, parts, nullptr);
     glCompileShader(id);
 
     GLint status = GL_FALSE;

@@ -348,6 +348,25 @@ TEST_F(ShaderTest, MissingFileGivesTheFileMessage)
     EXPECT_EQ(file, "src/File.cpp");
 }
 
+TEST_F(ShaderTest, DefinitionsFollowTheVersionLineAndSurviveARebuild)
+{
+    // Comments may stand before #version; the definitions must come after it, and a variant
+    // compiled from the same file with other definitions is a different program.
+    std::string fragment = "// a comment first, as our shaders have\n"
+                           "#version 110\n"
+                           "uniform float level;\n"
+                           "void main() { gl_FragColor = vec4(level * float(VARIANT), 0.0, 0.0, 1.0); }\n";
+    std::string path = Write("variant.frag", fragment);
+    Shader vertexShader(Write("a.vert", passThroughVertex).c_str(), GL_VERTEX_SHADER);
+    EXPECT_THROW(Shader(path.c_str(), GL_FRAGMENT_SHADER), Zemb::Exception) << "VARIANT is undefined without them";
+    Shader fragmentShader(path.c_str(), GL_FRAGMENT_SHADER, "#define VARIANT 3\n");
+    EXPECT_STREQ(fragmentShader.GetDefines().CStr(), "#define VARIANT 3\n");
+    Program program(&vertexShader, &fragmentShader);
+    program.Rebuild();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_STREQ(program.GetFragmentShader()->GetDefines().CStr(), "#define VARIANT 3\n");
+}
+
 TEST_F(ShaderTest, SourceEndsAtItsFirstNulByte)
 {
     // Everything after the NUL would break the compile if it reached the driver.

@@ -19,8 +19,8 @@
 
 namespace
 {
-    // Bar 10, beat 1.75 of the build (row 294): the camera low at the side, the sculpture large
-    // against floor and sky, no overlay up, between the kick's flash and the clap's tear.
+    // Bar 10, beat 1.75 of the build (row 294): the hall, the eye travelling past its columns,
+    // windows and floor in view, no overlay up, between the kick's flash and the clap's tear.
     const double quietBuild = 15.75;
     // Bar 37, beat 2.4: the end logo is up and "Lame" (shown only under it) has not come in yet.
     const double endLogoUp = 62.3;

@@ -3,30 +3,46 @@
 // ViewRotation. A key light with soft shadows, a low sun behind as rim, the floor's bounce and
 // the core's own light; the floor reflects what stands on it; low mist swallows a sinking floor.
 //   RotationTime  spin of the sculpture        RotationMix  twist along its height
-//   Cutouts       holes drilled through it     Slashes      glowing diagonal cuts
-//   AoFactor      ambient occlusion depth      Color        palette, 0..1 around the hue wheel
+//   Cutouts       holes drilled through it; from 1 to 2 the outer frame bursts apart and the
+//                 core becomes a lantern: the stage light dies and the core's light, pouring
+//                 through the holes, throws their pattern over floor and monoliths
+//   Slashes       glowing diagonal cuts        AoFactor     ambient occlusion depth
+//   Color         palette, 0..1 around the hue wheel
 //   PlaneDistance how far the floor sinks      SkyboxMix    sky cube instead of the graded dusk
 // Work is in linear light; the last step maps it exactly as the sky cube was encoded, so a full
 // SkyboxMix shows the cube's own colours.
+//
+// Cost: on a software rasteriser both sides of every branch run and every loop runs as long as
+// its slowest pixel among its neighbours, so the frame is written as one straight road: one march
+// of the view ray, then one set of lights (one normal, one occlusion, one shadow ray) at whatever
+// it met, and one short march for the floor's mirror image. Nothing is evaluated "only if".
 #version 120
 
+// The camera, RotationTime, RotationMix, Cutouts, Color and PlaneDistance are read by the vertex
+// shader alone.
 uniform float Time;
-uniform float RotationTime;
-uniform mat4 View;
-uniform mat4 ViewRotation;
 uniform samplerCube SkyboxTex;
 uniform float SkyboxMix;
-uniform float Color;
 uniform float AoFactor;
-uniform float Cutouts;
 uniform float Slashes;
-uniform float PlaneDistance;
-uniform float RotationMix;
 
-varying vec2 screen;
+// Worked out once per corner from the uniforms (see the vertex shader).
+varying vec4 turns;
+varying vec4 innerTurnX;
+varying vec4 innerTurnY;
+varying vec4 innerTurnZ;
+varying vec4 shape;
+varying vec4 beat;
+varying vec4 horizonGlow;
+varying vec4 zenithGlow;
+varying vec3 accent;
+varying vec3 sunLight;
+varying vec3 keyLight;
+varying vec3 lanternLight;
+varying vec3 eye;
+varying vec3 ray;
 
 const vec3 sculptureCentre = vec3(0.0, 0.0, -6.0);
-const float sculptureBound = 2.1;  // a ball this wide holds the outer frame in every pose
 const float ringRadius = 9.0;      // the monoliths stand on this circle around the sculpture
 const float pillarCount = 12.0;
 const float pillarTop = 3.6;
@@ -35,38 +51,37 @@ const float mistLevel = -1.9;      // the mist thickens below the floor's restin
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
 
-// Values that depend on the uniforms only, set once at the top of main.
+// Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
 mat2 tilt;
 mat3 innerTurn;
 mat2 ringTurn;
+float twist;
 float floorHeight;
 float coreRadius;
 float corePulse;
-float solidScale;
-vec3 keyDirection;
-vec3 sunDirection;
+float kick;
+float holeRadius;
+float lantern;        // 0 stage light, 1 the core alone lights the scene
+float vividness;      // saturation of the whole picture
+float toe;            // how hard the last step crushes what is nearly black
+float burst;          // how far the outer frame's bars stand apart
+float sculptureBall;  // a ball about the sculpture's centre that holds it whole
+const vec3 keyDirection = vec3(0.523192, 0.713444, 0.466117);   // (0.55, 0.75, 0.49) normalised
+const vec3 sunDirection = vec3(-0.403705, 0.179424, -0.897122);  // (-0.45, 0.2, -1) normalised
 vec3 horizonColour;
 vec3 zenithColour;
 vec3 accentColour;
 vec3 sunColour;
 vec3 keyColour;
+vec3 lanternColour;
 
-vec3 Hue(float t)
-{
-    return 0.5 + 0.5 * cos(6.28318 * (t + vec3(0.0, 0.33, 0.67)));
-}
-
-mat2 Rotation(float angle)
-{
-    float c = cos(angle);
-    float s = sin(angle);
-    return mat2(c, -s, s, c);
-}
-
+// A hash of multiplies and fractions: sines cost a software rasteriser dearly.
 float Hash(vec2 p)
 {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 
 float Box(vec3 p, vec3 size)
@@ -75,14 +90,16 @@ float Box(vec3 p, vec3 size)
     return length(max(d, 0.0)) + min(max(d.x, max(d.y, d.z)), 0.0);
 }
 
-// The twelve edges of a box, each a square bar of half-width `bar`.
-float BoxFrame(vec3 p, vec3 size, float bar)
+// The twelve edges of a box, each a square bar of half-width `bar`. `spread` pushes every bar
+// outwards across its length, so the corners come apart and the frame bursts into loose bars.
+float BoxFrame(vec3 p, float size, float bar, float spread)
 {
-    p = abs(p) - size;
-    vec3 q = abs(p + bar) - bar;
-    return min(min(length(max(vec3(p.x, q.y, q.z), 0.0)) + min(max(p.x, max(q.y, q.z)), 0.0),
-                   length(max(vec3(q.x, p.y, q.z), 0.0)) + min(max(q.x, max(p.y, q.z)), 0.0)),
-               length(max(vec3(q.x, q.y, p.z), 0.0)) + min(max(q.x, max(q.y, p.z)), 0.0));
+    p = abs(p);
+    vec3 along = p - size;
+    vec3 across = abs(p - size - spread + bar) - bar;
+    return min(min(length(max(vec3(along.x, across.y, across.z), 0.0)) + min(max(along.x, max(across.y, across.z)), 0.0),
+                   length(max(vec3(across.x, along.y, across.z), 0.0)) + min(max(across.x, max(along.y, across.z)), 0.0)),
+               length(max(vec3(across.x, across.y, along.z), 0.0)) + min(max(across.x, max(across.y, along.z)), 0.0));
 }
 
 // ---------------------------------------------------------------- sky
@@ -99,9 +116,9 @@ vec3 Dusk(vec3 direction)
     float elevation = direction.y;
     // The glow along the horizon is strongest on the sun's side.
     float sunSide = max(dot(normalize(direction.xz + 1e-5), normalize(sunDirection.xz)), 0.0);
-    vec3 glow = horizonColour * (0.45 + 0.9 * sunSide * sunSide);
-    vec3 colour = mix(glow, zenithColour, pow(smoothstep(0.0, 0.6, elevation), 0.45));
-    colour = mix(colour, glow * 0.3, smoothstep(0.0, -0.3, elevation));
+    vec3 glow = horizonColour * (0.3 + 0.9 * sunSide * sunSide);
+    vec3 colour = mix(glow, zenithColour, pow(smoothstep(0.0, 0.5, elevation), 0.45));
+    colour = mix(colour, glow * 0.2, smoothstep(0.0, -0.3, elevation));
     // Thin bands of high cloud catching the last light.
     float streak = sin(direction.x / (elevation + 0.35) * 3.0 + 1.7 + Time * 0.02) * sin(elevation * 41.0 + direction.x * 2.3);
     colour += glow * 0.35 * smoothstep(0.3, 1.0, streak) * smoothstep(0.03, 0.1, elevation) *
@@ -114,33 +131,44 @@ vec3 Dusk(vec3 direction)
 
 vec3 Background(vec3 direction)
 {
-    vec3 colour = Dusk(direction);
-    if (SkyboxMix > 0.0)
-        colour = mix(colour, SkyCube(direction), min(SkyboxMix, 1.0));
-    return colour;
+    return mix(Dusk(direction), SkyCube(direction), clamp(SkyboxMix, 0.0, 1.0));
 }
 
-// What the air in a direction glows with: the horizon's light, dimmed, with the sun's glare.
+// What the air in a direction glows with: the horizon's light, dimmed, with the sun's glare. The
+// nebula's share is its deep violet, not a second look at the cube.
 vec3 Haze(vec3 direction)
 {
-    vec3 level = normalize(vec3(direction.x, 0.0, direction.z) + 1e-5);
-    float sunSide = max(dot(level.xz, normalize(sunDirection.xz)), 0.0);
-    vec3 dusk = horizonColour * (0.22 + 0.5 * sunSide * sunSide) + sunColour * 0.04 * pow(sunSide, 8.0);
-    if (SkyboxMix > 0.0)
-        dusk = mix(dusk, SkyCube(normalize(level + vec3(0.0, 0.04, 0.0))) * 0.8, min(SkyboxMix, 1.0));
-    return dusk;
+    vec2 level = normalize(direction.xz + 1e-5);
+    float sunSide = max(dot(level, normalize(sunDirection.xz)), 0.0);
+    vec3 dusk = horizonColour * (0.12 + 0.45 * sunSide * sunSide) + sunColour * 0.03 * pow(sunSide, 8.0);
+    return mix(dusk, vec3(0.035, 0.02, 0.06), clamp(SkyboxMix, 0.0, 1.0));
 }
 
 // ---------------------------------------------------------------- shapes
 
-vec3 SculptureSpace(vec3 p)
+// `stretch` is how much the twist steepens distances around p: a point r from the axis moves
+// r x the turn per unit of height, so distances shrink by 1 / sqrt(1 + (r x turn rate)^2). Taken
+// where the ray is, with half a unit of room, rather than at the rim of the whole sculpture.
+vec3 SculptureSpace(vec3 p, out float stretch)
 {
     p -= sculptureCentre;
-    if (RotationMix != 0.0)
-        p.xz = Rotation(p.y * RotationMix * 0.9) * p.xz;
+    // The twist turns each height by 2 atan(y x twist / 2): a rotation from one division, where
+    // a sine and a cosine per look would cost more than the rest of the shape.
+    float h = 0.5 * p.y * twist;
+    float across = 1.0 / (1.0 + h * h);
+    vec2 turn = vec2(1.0 - h * h, 2.0 * h) * across;
+    float rate = twist * across;
+    stretch = inversesqrt(1.0 + (dot(p.xz, p.xz) + 0.5) * rate * rate);
+    p.xz = mat2(turn.x, -turn.y, turn.y, turn.x) * p.xz;
     p.xz = spin * p.xz;
     p.yz = tilt * p.yz;
     return p;
+}
+
+vec3 SculptureSpace(vec3 p)
+{
+    float stretch;
+    return SculptureSpace(p, stretch);
 }
 
 float SlashField(vec3 q)
@@ -150,76 +178,47 @@ float SlashField(vec3 q)
     return abs(mod(along + Time * 0.15, 0.7) - 0.35) - 0.035 * Slashes;
 }
 
-// part: 0 outer frame, 1 inner frame, 2 ring, 3 core.
-float Sculpture(vec3 p, out float part)
+// Everything of the sculpture but its core, with the core's distance in `core` (the core is the
+// lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core.
+float SculptureShell(vec3 p, out float core, out float part)
 {
-    vec3 q = SculptureSpace(p);
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
 
-    float outer = BoxFrame(q, vec3(1.1), 0.12) - 0.08;
-    if (Cutouts > 0.0)
-    {
-        // Round holes drilled along all three axes, a row of them through every bar.
-        vec3 cell = mod(q + 0.25, 0.5) - 0.25;
-        float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - 0.15 * Cutouts;
-        outer = max(outer, -holes);
-    }
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    // Round holes drilled along all three axes, a row of them through every bar.
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    outer = max(outer, -holes);
 
-    // The inner frame, ring and core fit in a ball of radius 1.1.
-    float inner = length(q) - 1.1;
-    float ring = inner;
-    float core = inner;
-    if (inner < 0.1)
-    {
-        vec3 r = innerTurn * q;
-        inner = BoxFrame(r, vec3(0.6), 0.045) - 0.02;
-        r.xy = ringTurn * r.xy;
-        ring = length(vec2(length(r.xz) - 0.47, r.y)) - 0.022;
-        core = length(q) - coreRadius;
-    }
-    if (Slashes > 0.0)
-    {
-        float slash = SlashField(q);
-        outer = max(outer, -slash);
-        inner = max(inner, -slash);
-    }
+    vec3 r = innerTurn * q;
+    float inner = BoxFrame(r, 0.6, 0.045, 0.0) - 0.02;
+    r.xy = ringTurn * r.xy;
+    float ring = length(vec2(length(r.xz) - 0.47, r.y)) - 0.022;
+    core = length(q) - coreRadius;
 
-    float d = outer;
-    part = 0.0;
-    if (inner < d)
-    {
-        d = inner;
-        part = 1.0;
-    }
-    if (ring < d)
-    {
-        d = ring;
-        part = 2.0;
-    }
-    if (core < d)
-    {
-        d = core;
-        part = 3.0;
-    }
-    return d;
+    float slash = SlashField(q);
+    outer = max(outer, -slash);
+    inner = max(inner, -slash);
+
+    float d = min(outer, min(inner, ring));
+    part = outer <= d ? 0.0 : (inner <= d ? 1.0 : 2.0);
+    part = core < d ? 3.0 : part;
+    core *= stretch;
+    return d * stretch;
 }
 
-// Outside its ball the sculpture is not evaluated; `near` then stays large, so that a bound is
-// never mistaken for a real distance (soft shadows would darken around the ball).
-float SculptureBounded(vec3 p, out float near)
+// The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
+// within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball.
+float SculptureOuter(vec3 p)
 {
-    near = 1e3;
-    float ball = length(p - sculptureCentre) - sculptureBound;
-    if (ball > 0.2)
-        return ball;
-    float part;
-    near = Sculpture(p, part) * solidScale;
-    return near;
-}
-
-float SculptureBounded(vec3 p)
-{
-    float near;
-    return SculptureBounded(p, near);
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    outer = max(max(outer, -holes), -SlashField(q));
+    return min(outer, length(q) - 1.12) * stretch;
 }
 
 // The monolith nearest to p, in its own frame: x across its face, y up, z outwards from the
@@ -229,8 +228,7 @@ float SculptureBounded(vec3 p)
 vec3 PillarSpace(vec3 p)
 {
     vec2 r = abs(p.xz - sculptureCentre.xz);
-    if (r.x > r.y)
-        r = r.yx;
+    r = r.x > r.y ? r.yx : r;
     const vec2 across30 = vec2(0.866025, -0.5);
     r -= 2.0 * max(dot(r, across30), 0.0) * across30;
     const vec2 axis = vec2(0.258819, 0.965926);
@@ -243,81 +241,246 @@ float PillarIndex(vec3 p)
     return floor(atan(r.x, r.y) / (6.28318 / pillarCount));
 }
 
-float Pillars(vec3 p, out float near)
-{
-    near = 1e3;
-    float away = abs(length(p.xz - sculptureCentre.xz) - ringRadius) - 0.7;
-    float above = p.y - solidTop;
-    if (away > 0.5 || above > 0.5)
-        return max(away, above);
-    vec3 q = PillarSpace(p);
-    float height = 0.5 * (pillarTop - floorHeight) + 0.1;
-    float shaft = Box(q - vec3(0.0, pillarTop - height, 0.0), vec3(0.36, height, 0.2)) - 0.03;
-    float cap = Box(q - vec3(0.0, pillarTop - 0.1, 0.0), vec3(0.46, 0.1, 0.29)) - 0.02;
-    float base = Box(q - vec3(0.0, floorHeight + 0.1, 0.0), vec3(0.48, 0.14, 0.31)) - 0.02;
-    near = min(shaft, min(cap, base));
-    return near;
-}
-
+// A shaft between a cap and a base of the same block: folding the height about the middle makes
+// the two ends one box.
 float Pillars(vec3 p)
 {
-    float near;
-    return Pillars(p, near);
+    vec3 q = PillarSpace(p);
+    float middle = 0.5 * (pillarTop + floorHeight);
+    float reach = 0.5 * (pillarTop - floorHeight);
+    float shaft = Box(q - vec3(0.0, middle, 0.0), vec3(0.36, reach, 0.2)) - 0.03;
+    vec3 ends = vec3(q.x, abs(q.y - middle) - reach + 0.12, q.z);
+    float block = Box(ends, vec3(0.47, 0.12, 0.3)) - 0.02;
+    return min(shaft, block);
 }
 
-// Everything the rays march against; the floor is a plane and is met exactly instead.
+// What the view and reflection rays march against; the floor is a plane, met exactly. `part`
+// is the sculpture's part (0 to 3) or 4 for a monolith.
+float Solid(vec3 p, out float part)
+{
+    float core;
+    float sculpture = SculptureShell(p, core, part);
+    sculpture = min(sculpture, core);
+    float pillar = Pillars(p);
+    part = pillar < sculpture ? 4.0 : part;
+    return min(sculpture, pillar);
+}
+
+// The sculpture with its core: all there is to meet inside its ball, where the monoliths stand
+// more than five units away.
+float SculptureSolid(vec3 p, out float part)
+{
+    float core;
+    float sculpture = SculptureShell(p, core, part);
+    return min(sculpture, core);
+}
+
 float Solid(vec3 p)
 {
-    return min(SculptureBounded(p), Pillars(p));
+    float part;
+    return Solid(p, part);
 }
 
-float SceneDistance(vec3 p)
+// The outer frame with its holes and cuts: all that throws shadows inside the sculpture's ball.
+float OuterFrame(vec3 p)
 {
-    return min(Solid(p), p.y - floorHeight);
+    float stretch;
+    vec3 q = SculptureSpace(p, stretch);
+    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    vec3 cell = mod(q + 0.25, 0.5) - 0.25;
+    float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
+    return max(max(outer, -holes), -SlashField(q)) * stretch;
 }
 
-vec3 SolidNormal(vec3 p)
+// What throws shadows: the outer frame and the monoliths. The glowing core is the lantern and
+// casts none; the inner frame and ring mostly stand in the outer frame's shadow, or, for the
+// lantern, inside the cage its light leaves from.
+float Caster(vec3 p)
 {
-    const vec2 k = vec2(1.0, -1.0);
+    return min(OuterFrame(p), Pillars(p));
+}
+
+// The gradient of the solids at p, where the march measured `gap`: three more looks, not four.
+vec3 Normal(vec3 p, float gap)
+{
     const float e = 0.0015;
-    return normalize(k.xyy * Solid(p + k.xyy * e) + k.yyx * Solid(p + k.yyx * e) + k.yxy * Solid(p + k.yxy * e) +
-                     k.xxx * Solid(p + k.xxx * e));
+    return normalize(vec3(Solid(p + vec3(e, 0.0, 0.0)), Solid(p + vec3(0.0, e, 0.0)), Solid(p + vec3(0.0, 0.0, e))) - gap);
 }
 
-float March(vec3 origin, vec3 direction, float limit, int steps, float tolerance)
+// How far a ray runs before it leaves the stage for good: over the tops of everything, or out
+// through the cylinder the monoliths stand in. Marches stop there.
+float StageExit(vec3 origin, vec3 direction)
+{
+    float over = direction.y > 1e-4 ? (solidTop - origin.y) / direction.y : farDistance;
+    vec2 o = origin.xz - sculptureCentre.xz;
+    float a = max(dot(direction.xz, direction.xz), 1e-6);
+    float b = dot(o, direction.xz);
+    float c = dot(o, o) - (ringRadius + 1.0) * (ringRadius + 1.0);
+    float discriminant = b * b - a * c;
+    float beyond = discriminant > 0.0 ? (-b + sqrt(discriminant)) / a : 0.0;
+    return max(min(over, beyond), 0.0);
+}
+
+// Where a ray enters the ball that holds the sculpture: 0 from inside it, far beyond everything
+// when it passes by. Marches cross the open stage to there against the monoliths alone.
+float BallEntry(vec3 origin, vec3 direction)
+{
+    vec3 o = origin - sculptureCentre;
+    float b = dot(o, direction);
+    float c = dot(o, o) - sculptureBall * sculptureBall;
+    float discriminant = b * b - c;
+    float entry = -b - sqrt(max(discriminant, 0.0));
+    return c < 0.0 ? 0.0 : (discriminant > 0.0 && entry > 0.0 ? entry : 4.0 * farDistance);
+}
+
+// Whether a ray at p has left the stage for good: above everything and rising, or out past the
+// monoliths and moving away.
+bool Gone(vec3 p, vec3 direction)
+{
+    vec2 fromCentre = p.xz - sculptureCentre.xz;
+    bool outside = dot(fromCentre, fromCentre) > (ringRadius + 1.0) * (ringRadius + 1.0) && dot(fromCentre, direction.xz) > 0.0;
+    return (p.y > solidTop && direction.y >= 0.0) || outside;
+}
+
+// The distance to the first solid along the ray, or -1, with the part met. The sculpture is by
+// far the dearest shape, so a ray crosses the open stage against the monoliths up to where it
+// enters the ball that holds the sculpture, marches the sculpture alone inside that ball (the
+// monoliths stand far outside it), and once out of it meets only monoliths again. Steps never shrink below a fraction of a pixel's width, so rays that graze the
+// bars do not crawl along them.
+float March(vec3 origin, vec3 direction, float limit, float tolerance, out float part, out float gap)
 {
     float t = 0.0;
-    for (int i = 0; i < 100; ++i)
+    gap = 0.0;
+    float hit = -1.0;
+    part = 4.0;
+    bool done = false;
+    float entry = BallEntry(origin, direction);
+    for (int i = 0; i < 32; ++i)
     {
-        if (i >= steps)
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
+        gap = pillar;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done || t >= entry)
+            break;
+        t = min(t + pillar, entry);
+    }
+    // Within the ball but outside the inner parts' reach only the outer frame is looked at.
+    for (int i = 0; i < 24; ++i)
+    {
+        if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = Solid(p);
-        if (d < tolerance * (1.0 + t))
-            return t;
-        t += d;
-        // Past the limit, or above and leaving everything: nothing more to meet.
-        vec2 fromCentre = p.xz - sculptureCentre.xz;
-        bool outside = length(fromCentre) > ringRadius + 1.0 && dot(fromCentre, direction.xz) > 0.0;
-        if (t > limit || (p.y > solidTop && direction.y >= 0.0) || outside)
+        float d = SculptureOuter(p);
+        vec3 fromCentre = p - sculptureCentre;
+        if (dot(fromCentre, fromCentre) < 1.3 * 1.3 || d < tolerance * (1.0 + t))
+            break;
+        t += max(d, 0.001 * t);
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        done = t > limit;
+        if (done || leaving)
             break;
     }
-    return -1.0;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float d = SculptureSolid(p, part);
+        hit = d < tolerance * (1.0 + t) ? t : -1.0;
+        gap = d;
+        t += max(d, 0.001 * t);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        done = hit >= 0.0 || t > limit;
+        if (done || leaving)
+            break;
+    }
+    for (int i = 0; i < 24; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
+        gap = pillar;
+        part = 4.0;
+        t += pillar;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done)
+            break;
+    }
+    return hit;
 }
 
-float Shadow(vec3 origin, vec3 direction)
+// The floor's mirror image: what of the monoliths stands before the sculpture's ball, and the
+// sculpture itself; what lies beyond it is too far and too dim in a glossy floor to look for.
+float MirrorMarch(vec3 origin, vec3 direction, float limit, out float part)
 {
-    float light = 1.0;
-    float t = 0.02;
+    float t = 0.0;
+    float hit = -1.0;
+    part = 4.0;
+    bool done = false;
+    float entry = BallEntry(origin, direction);
     for (int i = 0; i < 24; ++i)
     {
         vec3 p = origin + direction * t;
-        float nearSculpture;
-        float nearPillar;
-        float h = min(SculptureBounded(p, nearSculpture), Pillars(p, nearPillar));
-        light = min(light, 7.0 * min(nearSculpture, nearPillar) / t);
-        t += clamp(h, 0.03, 1.5);
-        if (light < 0.005 || p.y > solidTop)
+        float pillar = Pillars(p);
+        hit = pillar < 0.03 * (1.0 + t) ? t : -1.0;
+        done = hit >= 0.0 || t > limit || Gone(p, direction);
+        if (done || t >= entry)
+            break;
+        t = min(t + pillar, entry);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float d = SculptureSolid(p, part);
+        hit = d < 0.03 * (1.0 + t) ? t : -1.0;
+        t += max(d, 0.004 * t);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        if (hit >= 0.0 || t > limit || leaving)
+            break;
+    }
+    return hit;
+}
+
+// Soft shadow towards a light `reach` away; the penumbra widens with the distance to the caster.
+// Like the march, it crosses the open stage against the monoliths and the sculpture's ball and
+// looks at the sculpture only inside the ball; past it, nothing that matters stands in the way.
+float Shadow(vec3 origin, vec3 direction, float reach)
+{
+    // The lantern is small and near: its shadows are crisp, so the holes draw on what they fall on.
+    float sharpness = 8.0 + 16.0 * lantern;
+    float light = 1.0;
+    float t = 0.03;
+    bool done = false;
+    for (int i = 0; i < 10; ++i)
+    {
+        vec3 p = origin + direction * t;
+        float pillar = Pillars(p);
+        float ball = length(p - sculptureCentre) - sculptureBall;
+        light = min(light, sharpness * pillar / t);
+        done = light < 0.01 || t > reach || p.y > solidTop;
+        if (done || ball < 0.02)
+            break;
+        t += clamp(min(pillar, ball + 0.01), 0.05, 2.5);
+    }
+    for (int i = 0; i < 10; ++i)
+    {
+        if (done)
+            break;
+        vec3 p = origin + direction * t;
+        float h = OuterFrame(p);
+        light = min(light, sharpness * h / t);
+        t += clamp(h, 0.04, 0.6);
+        vec3 fromCentre = p - sculptureCentre;
+        bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
+        if (light < 0.01 || t > reach || leaving)
             break;
     }
     light = clamp(light, 0.0, 1.0);
@@ -326,16 +489,12 @@ float Shadow(vec3 origin, vec3 direction)
 
 float Occlusion(vec3 p, vec3 n)
 {
-    float shade = 0.0;
-    float weight = 1.0;
-    for (int i = 1; i <= 5; ++i)
-    {
-        float h = 0.03 + 0.09 * float(i);
-        shade += weight * max(h - SceneDistance(p + n * h), 0.0);
-        weight *= 0.7;
-    }
+    // One look a third of a unit out: how much of that stands inside something (the outer frame,
+    // a monolith or the floor; the inner parts are all but hidden in the frame).
+    vec3 q = p + n * 0.3;
+    float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
     // Some occlusion always, for contact; AoFactor deepens it.
-    return clamp(1.0 - shade * (1.2 + 3.5 * AoFactor), 0.0, 1.0);
+    return clamp(1.0 - shade * (1.1 + 3.0 * AoFactor), 0.0, 1.0);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -349,57 +508,69 @@ struct Surface
     vec3 emission;
 };
 
-Surface SculptureSurface(vec3 p, vec3 n, vec3 toEye)
+Surface Pick(Surface a, Surface b, bool useB)
 {
-    float part;
-    Sculpture(p, part);
-    vec3 q = SculptureSpace(p);
     Surface s;
-    s.emission = vec3(0.0);
-    s.rim = 0.35;
-    if (part < 0.5)
-    {
-        // Dark polished metal, with a lit line inlaid along the middle of every face of every bar.
-        s.albedo = vec3(0.02);
-        s.specular = vec3(0.42, 0.41, 0.4);
-        s.shininess = 90.0;
-        vec3 a = abs(q);
-        float smallest = min(a.x, min(a.y, a.z));
-        vec3 offCentre = abs(a - 0.98) + step(a, vec3(smallest + 1e-4)) * 9.0;
-        float inlay = 1.0 - smoothstep(0.012, 0.022, min(offCentre.x, min(offCentre.y, offCentre.z)));
-        s.emission = mix(horizonColour * 3.0, accentColour, 0.25) * inlay * (0.5 + 0.8 * Slashes);
-    }
-    else if (part < 1.5)
-    {
-        // Glazed ceramic, barely tinted by the palette.
-        s.albedo = mix(vec3(0.62), accentColour, 0.12);
-        s.specular = vec3(0.05);
-        s.shininess = 150.0;
-    }
-    else if (part < 2.5)
-    {
-        s.albedo = vec3(0.05);
-        s.specular = vec3(0.3);
-        s.shininess = 80.0;
-        s.emission = accentColour * (0.8 + 1.2 * corePulse);
-    }
-    else
-    {
-        s.albedo = vec3(0.2);
-        s.specular = vec3(0.04);
-        s.shininess = 40.0;
-        // Hot at the centre, cooler where the surface turns away.
-        float facing = max(dot(n, toEye), 0.0);
-        float bands = 0.8 + 0.2 * sin(q.y * 40.0 - Time * 3.0);
-        s.emission = mix(accentColour * (1.0 + 1.2 * corePulse) * bands, vec3(2.5 + 2.0 * corePulse), pow(facing, 3.0));
-    }
-    if (Slashes > 0.0 && part < 1.5)
-    {
-        // The walls of the cuts glow from inside.
-        float edge = abs(SlashField(q));
-        s.emission += accentColour * Slashes * (2.2 * exp(-edge * 160.0) + 0.6 * exp(-edge * 40.0));
-    }
+    s.albedo = useB ? b.albedo : a.albedo;
+    s.specular = useB ? b.specular : a.specular;
+    s.shininess = useB ? b.shininess : a.shininess;
+    s.rim = useB ? b.rim : a.rim;
+    s.emission = useB ? b.emission : a.emission;
     return s;
+}
+
+Surface SculptureSurface(vec3 p, float part, vec3 n, vec3 toEye)
+{
+    vec3 q = SculptureSpace(p);
+    float facing = max(dot(n, toEye), 0.0);
+    float slashGlow = 0.0;
+    {
+        float edge = abs(SlashField(q));
+        slashGlow = Slashes * (2.2 * exp(-edge * 160.0) + 0.6 * exp(-edge * 40.0));
+    }
+
+    // Outer frame: dark polished metal, with a lit line inlaid along the middle of every face of
+    // every bar; the walls of the cuts glow from inside.
+    vec3 a = abs(q);
+    float smallest = min(a.x, min(a.y, a.z));
+    vec3 offCentre = abs(a - 0.98 - burst) + step(a, vec3(smallest + 1e-4)) * 9.0;
+    float inlay = 1.0 - smoothstep(0.012, 0.022, min(offCentre.x, min(offCentre.y, offCentre.z)));
+    Surface outer;
+    outer.albedo = vec3(0.02);
+    outer.specular = vec3(0.3, 0.29, 0.28);
+    outer.shininess = 90.0;
+    outer.rim = 0.35;
+    outer.emission = mix(horizonColour * 3.0, accentColour, 0.35) * inlay * (0.5 + 0.8 * Slashes + 1.5 * lantern * kick) +
+                     accentColour * slashGlow;
+
+    // Inner frame: glazed ceramic tinted by the palette; the cuts glow through it too.
+    Surface inner;
+    inner.albedo = mix(vec3(0.55), accentColour, 0.3);
+    inner.specular = vec3(0.05);
+    inner.shininess = 150.0;
+    inner.rim = 0.35;
+    inner.emission = accentColour * slashGlow;
+
+    Surface ring;
+    ring.albedo = vec3(0.05);
+    ring.specular = vec3(0.3);
+    ring.shininess = 80.0;
+    ring.rim = 0.35;
+    ring.emission = accentColour * (0.8 + 1.2 * corePulse);
+
+    // The core: hot at the centre, cooler where the surface turns away; white-gold as a lantern.
+    Surface core;
+    core.albedo = vec3(0.2);
+    core.specular = vec3(0.04);
+    core.shininess = 40.0;
+    core.rim = 0.35;
+    float bands = 0.8 + 0.2 * sin(q.y * 40.0 - Time * 3.0);
+    vec3 rim = mix(accentColour, lanternColour, lantern) * (1.0 + 1.2 * corePulse) * bands;
+    core.emission = mix(rim, vec3(2.5 + 2.0 * corePulse) + lanternColour * 2.0 * lantern, pow(facing, 3.0));
+
+    Surface s = Pick(outer, inner, part > 0.5);
+    s = Pick(s, ring, part > 1.5);
+    return Pick(s, core, part > 2.5);
 }
 
 Surface PillarSurface(vec3 p)
@@ -410,8 +581,8 @@ Surface PillarSurface(vec3 p)
     // Stacked blocks of dark stone, each a little different, with fine joints between them.
     float course = q.y / 0.9;
     float block = Hash(vec2(floor(course), index));
-    float joint = smoothstep(0.0, 0.04, abs(fract(course) - 0.5) * -1.0 + 0.5);
-    s.albedo = vec3(0.075, 0.07, 0.068) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
+    float joint = smoothstep(0.0, 0.04, 0.5 - abs(fract(course) - 0.5));
+    s.albedo = vec3(0.085, 0.078, 0.075) * (0.75 + 0.5 * block) * (0.35 + 0.65 * joint);
     s.specular = vec3(0.04);
     s.shininess = 24.0;
     s.rim = 0.2;
@@ -428,8 +599,8 @@ Surface FloorSurface(vec3 p)
     Surface s;
     vec2 tile = floor(p.xz * 0.5);
     float shade = Hash(tile);
-    s.albedo = vec3(0.014, 0.0135, 0.013) * (0.7 + 0.6 * shade);
-    s.specular = vec3(0.1);
+    s.albedo = vec3(0.008, 0.0078, 0.0075) * (0.7 + 0.6 * shade) * (1.0 + 4.0 * lantern);
+    s.specular = vec3(0.06);
     s.shininess = 200.0;
     s.rim = 0.0;
     // Thin lit joints between the tiles, blurred with distance so they never shimmer.
@@ -441,173 +612,184 @@ Surface FloorSurface(vec3 p)
     return s;
 }
 
+// The look of the surface at p, of the part the march met there, or of the floor.
+Surface SurfaceAt(vec3 p, float part, vec3 n, vec3 toEye, bool onFloor)
+{
+    Surface s = Pick(SculptureSurface(p, part, n, toEye), PillarSurface(p), part > 3.5);
+    return Pick(s, FloorSurface(p), onFloor);
+}
+
+// The key light is a stage light aimed at the sculpture: full in a pool around it, a little
+// spill beyond, so the floor towards the monoliths falls to black.
+float KeyPool(vec3 p)
+{
+    vec3 fromCentre = p - sculptureCentre;
+    vec3 across = fromCentre - keyDirection * dot(fromCentre, keyDirection);
+    return 0.12 + 0.88 * exp(-dot(across, across) * 0.045);
+}
+
+// The lantern's light arriving at p, before its shadow: the core's colour over the square of the
+// distance, with a throb on every beat.
+vec3 LanternLight(vec3 p)
+{
+    vec3 toCore = sculptureCentre - p;
+    return lanternColour * (10.0 + 8.0 * kick) * lantern / (0.3 + dot(toCore, toCore));
+}
+
 // Direct light, bounce, sky and core light on a surface, plus `world`, what its gloss mirrors.
 vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow, vec3 world)
 {
-    float facing = max(dot(n, keyDirection), 0.0);
     float view = max(dot(n, toEye), 0.0);
     vec3 fresnel = s.specular + (1.0 - s.specular) * pow(1.0 - view, 5.0);
+    float gloss = (s.shininess + 8.0) / 25.0;
 
-    vec3 halfway = normalize(keyDirection + toEye);
-    float highlight = pow(max(dot(n, halfway), 0.0), s.shininess) * (s.shininess + 8.0) / 25.0;
-    vec3 colour = (s.albedo + fresnel * highlight) * keyColour * facing * shadow;
+    // The one shadowed light: the key light on stage, the core once it is a lantern.
+    vec3 toCore = normalize(sculptureCentre - p);
+    vec3 lightDirection = lantern > 0.5 ? toCore : keyDirection;
+    vec3 lightColour = keyColour * KeyPool(p) * (1.0 - lantern) + LanternLight(p);
+    float facing = max(dot(n, lightDirection), 0.0);
+    vec3 halfway = normalize(lightDirection + toEye);
+    float highlight = pow(max(dot(n, halfway), 0.0), s.shininess) * gloss;
+    vec3 colour = (s.albedo + fresnel * highlight) * lightColour * facing * shadow;
 
     // The low sun behind: a rim around the silhouettes and a glint on what faces it.
     float sunFacing = max(dot(n, sunDirection), 0.0);
     float rim = pow(1.0 - view, 3.0) * max(dot(n, sunDirection) + 0.5, 0.0);
     vec3 sunHalf = normalize(sunDirection + toEye);
-    float glint = pow(max(dot(n, sunHalf), 0.0), s.shininess) * (s.shininess + 8.0) / 25.0;
-    colour += sunColour * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion;
+    float glint = pow(max(dot(n, sunHalf), 0.0), s.shininess) * gloss;
+    colour += sunColour * (1.0 - 0.6 * lantern) * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion;
 
     // Sky from above, the lit floor from below (fading as it sinks), both occluded.
-    vec3 sky = mix(horizonColour * 0.35, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
+    vec3 sky = mix(horizonColour * 0.3, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
     float bounce = max(-n.y, 0.0) * exp(-0.5 * max(p.y - floorHeight, 0.0));
-    colour += s.albedo * (sky + keyColour * 0.12 * bounce) * occlusion;
+    colour += s.albedo * (sky * (1.0 - 0.7 * lantern) + keyColour * 0.12 * bounce) * occlusion;
 
-    // The core lights its surroundings.
-    vec3 toCore = sculptureCentre - p;
-    float coreDistance2 = dot(toCore, toCore);
-    float coreFacing = max(dot(n, toCore * inversesqrt(coreDistance2)), 0.0);
-    colour += s.albedo * accentColour * coreFacing * (1.0 + 1.8 * corePulse) * 1.6 / (1.0 + coreDistance2);
+    // On stage the core lights its surroundings softly, unshadowed.
+    float coreDistance2 = dot(sculptureCentre - p, sculptureCentre - p);
+    float coreFacing = max(dot(n, toCore), 0.0);
+    colour += s.albedo * accentColour * coreFacing * (1.0 + 1.8 * corePulse) * 1.6 * (1.0 - lantern) / (1.0 + coreDistance2);
 
     return colour + world * fresnel * occlusion + s.emission;
 }
 
-float KeyShadow(vec3 p, vec3 n)
+// The colour of a surface seen in the floor's mirror, lit as if it faced every light halfway:
+// it shows blurred and dimmed there, and needs no normal, shadow, gloss or detail.
+vec3 ShadeReflected(vec3 p, float part)
 {
-    return dot(n, keyDirection) > 0.0 ? Shadow(p + n * 0.01, keyDirection) : 1.0;
-}
-
-vec3 ShadeSolid(vec3 p, vec3 direction, bool detailed)
-{
-    vec3 n = SolidNormal(p);
-    bool sculpture = length(p - sculptureCentre) < sculptureBound + 0.1 && SculptureBounded(p) <= Pillars(p);
-    Surface s = sculpture ? SculptureSurface(p, n, -direction) : PillarSurface(p);
-    if (!detailed)
-        return Shade(s, p, n, -direction, 1.0, 1.0, horizonColour * 0.3);
-    // The world mirrored in the glossy parts: sky above the horizon, dark floor below.
-    vec3 mirrored = reflect(direction, n);
-    vec3 world = mix(Haze(mirrored) * 0.2, Background(mirrored), smoothstep(-0.2, 0.15, mirrored.y));
-    return Shade(s, p, n, -direction, Occlusion(p, n), KeyShadow(p, n), world);
+    // Each part by its average look: the mirror blurs away the detail anyway.
+    vec3 light = keyColour * KeyPool(p) * (1.0 - lantern) * 0.5 + LanternLight(p) * 0.6 + sunColour * 0.1 + horizonColour * 0.3;
+    vec3 outer = vec3(0.02) * light + (mix(horizonColour * 3.0, accentColour, 0.35) * 0.05 + accentColour * 0.25) * (0.2 + Slashes);
+    vec3 inner = mix(vec3(0.55), accentColour, 0.3) * light + accentColour * 0.15 * Slashes;
+    vec3 ring = vec3(0.05) * light + accentColour * (0.8 + 1.2 * corePulse);
+    vec3 core = vec3(2.5 + 2.0 * corePulse) + lanternColour * 2.0 * lantern;
+    vec3 pillar = vec3(0.08) * light + accentColour * 0.02 * (0.7 + 1.6 * Slashes);
+    vec3 colour = part < 0.5 ? outer : (part < 1.5 ? inner : (part < 2.5 ? ring : core));
+    return part > 3.5 ? pillar : colour;
 }
 
 // ---------------------------------------------------------------- the frame
 
 void SetUp()
 {
-    spin = Rotation(RotationTime * 0.8);
-    tilt = Rotation(RotationTime * 0.35);
-    // The inner frame turns about two axes of its own, against the outer one.
-    mat2 a = Rotation(-RotationTime * 1.3 + Time * 0.21);
-    mat2 b = Rotation(RotationTime * 0.9 + 0.6 + Time * 0.13);
-    innerTurn = mat3(a[0][0], 0.0, a[0][1], 0.0, 1.0, 0.0, a[1][0], 0.0, a[1][1]) *
-                mat3(1.0, 0.0, 0.0, 0.0, b[0][0], b[0][1], 0.0, b[1][0], b[1][1]);
-    ringTurn = Rotation(Time * 0.7 + RotationTime * 2.0);
-    floorHeight = -1.9 - PlaneDistance * 2.0;
-
-    // A throb on every beat of the music (140 per minute), over a slow breath.
-    float beat = fract(Time * 140.0 / 60.0);
-    corePulse = exp(-beat * 5.0) * 0.6 + 0.2 + 0.2 * sin(Time * 0.9);
-    coreRadius = 0.3 + 0.03 * corePulse;
-    solidScale = 1.0 / (1.0 + 0.8 * abs(RotationMix));
-
-    keyDirection = normalize(vec3(0.55, 0.75, 0.49));
-    sunDirection = normalize(vec3(-0.45, 0.2, -1.0));
-    horizonColour = pow(Hue(Color - 0.05), vec3(1.6)) * 0.3 + 0.004;
-    zenithColour = Hue(Color + 0.3) * 0.03 + 0.003;
-    accentColour = Hue(Color + 0.5) * 0.9 + 0.05;
-    sunColour = mix(Hue(Color - 0.08), vec3(1.0), 0.45) * 1.1;
-    keyColour = mix(vec3(0.85, 0.9, 1.0), accentColour, 0.12) * 1.3;
+    spin = mat2(turns.x, -turns.y, turns.y, turns.x);
+    tilt = mat2(turns.z, -turns.w, turns.w, turns.z);
+    innerTurn = mat3(innerTurnX.xyz, innerTurnY.xyz, innerTurnZ.xyz);
+    ringTurn = mat2(innerTurnX.w, -innerTurnY.w, innerTurnY.w, innerTurnX.w);
+    twist = innerTurnZ.w;
+    floorHeight = shape.x;
+    coreRadius = shape.y;
+    holeRadius = shape.w;
+    burst = beat.x;
+    lantern = beat.y;
+    // The outer frame's corners reach 1.18 x sqrt(3); burst bars stand out to 1.74 across.
+    sculptureBall = 2.1 + 0.65 * lantern;
+    kick = beat.z;
+    corePulse = beat.w;
+    horizonColour = horizonGlow.rgb;
+    vividness = horizonGlow.w;
+    zenithColour = zenithGlow.rgb;
+    toe = zenithGlow.w;
+    accentColour = accent;
+    sunColour = sunLight;
+    keyColour = keyLight;
+    lanternColour = lanternLight;
 }
 
 void main()
 {
     SetUp();
 
-    // The kept region is 16:9; x runs over the wider side.
-    vec2 p = (screen * 2.0 - 1.0) * vec2(16.0 / 9.0, 1.0);
-    mat3 rotation = mat3(ViewRotation);
-    vec3 eyeDirection = normalize(vec3(p, -1.8));
-    // View maps the world to the eye: the eye sits at -R^T t and looks along R^T d.
-    vec3 origin = -(transpose(mat3(View)) * View[3].xyz);
-    vec3 direction = transpose(rotation) * eyeDirection;
+    vec3 origin = eye;
+    vec3 direction = normalize(ray);
 
     // The floor is met exactly; the march only looks for what stands before it.
-    float floorT = -1.0;
-    if (abs(direction.y) > 1e-5)
-        floorT = (floorHeight - origin.y) / direction.y;
-    float limit = floorT > 0.0 ? min(floorT, farDistance) : farDistance;
-    float t = March(origin, direction, limit, 100, 0.0012);
+    float floorT = abs(direction.y) > 1e-5 ? (floorHeight - origin.y) / direction.y : -1.0;
+    float limit = min(floorT > 0.0 ? min(floorT, farDistance) : farDistance, StageExit(origin, direction));
+    float part;
+    float gap;
+    float t = March(origin, direction, limit, 0.002, part, gap);
 
-    vec3 colour;
-    float distance;
-    if (t > 0.0)
-    {
-        distance = t;
-        colour = ShadeSolid(origin + direction * t, direction, true);
-    }
-    else if (floorT > 0.0)
-    {
-        distance = floorT;
-        vec3 position = origin + direction * floorT;
-        // Each tile lies a little out of true, which breaks up the mirror image at the joints.
-        vec2 tile = floor(position.xz * 0.5);
-        vec3 normal = normalize(vec3(Hash(tile + 3.1) - 0.5, 60.0, Hash(tile + 7.7) - 0.5));
-        if (origin.y < floorHeight)
-            normal = -normal;
-        Surface s = FloorSurface(position);
-        // Far tiles are lost in the haze anyway.
-        bool near = floorT < 45.0;
-        vec3 mirrored = reflect(direction, normal);
-        vec3 world = Background(mirrored);
-        float occlusion = 1.0;
-        float shadow = 1.0;
-        if (near)
-        {
-            float bounce = March(position + normal * 0.01, mirrored, 30.0, 32, 0.004);
-            if (bounce > 0.0)
-            {
-                // Glossy rather than mirror-sharp: the image fades with the distance it travels.
-                vec3 seen = ShadeSolid(position + mirrored * bounce, mirrored, false);
-                world = mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce));
-            }
-            // Only what stands within reach of the taps can occlude the floor.
-            if (Solid(position) < 1.0)
-                occlusion = Occlusion(position, normal);
-            shadow = KeyShadow(position, normal);
-        }
-        colour = Shade(s, position, normal, -direction, occlusion, shadow, world);
-    }
-    else
-    {
-        distance = farDistance * 4.0;
-        colour = Background(direction);
-    }
+    bool onSolid = t > 0.0;
+    bool onFloor = !onSolid && floorT > 0.0;
+    bool onSky = !onSolid && !onFloor;
+    float distance = onSolid ? t : (onFloor ? floorT : farDistance * 4.0);
+    vec3 position = origin + direction * min(distance, farDistance);
+
+    // One set of lights for whatever the ray met.
+    vec3 normal = Normal(position, gap);
+    // Each tile lies a little out of true, which breaks up the mirror image at the joints.
+    vec2 tile = floor(position.xz * 0.5);
+    vec3 tileNormal = normalize(vec3(Hash(tile + 3.1) - 0.5, 60.0, Hash(tile + 7.7) - 0.5));
+    normal = onFloor ? tileNormal : normal;
+    normal = dot(normal, direction) > 0.0 ? -normal : normal;
+    Surface s = SurfaceAt(position, part, normal, -direction, onFloor);
+    vec3 lit = position + normal * 0.01;
+    vec3 toCore = sculptureCentre - lit;
+    float coreDistance = length(toCore);
+    vec3 lightDirection = lantern > 0.5 ? toCore / coreDistance : keyDirection;
+    // The lantern's light leaves its cage (the inner frame) whole: shadows are cast from there out.
+    float reach = lantern > 0.5 ? coreDistance - 1.15 : StageExit(lit, lightDirection);
+    float shadow = dot(normal, lightDirection) > 0.0 ? Shadow(lit, lightDirection, onSky ? 0.0 : reach) : 0.0;
+    float occlusion = Occlusion(position, normal);
+
+    // What the gloss mirrors: sky above the horizon, dark floor below; on the floor, the
+    // sculpture and the monoliths too, fading with the distance the image travels.
+    vec3 mirrored = reflect(direction, normal);
+    // Once the core alone lights the stage, the sky darkens around it too.
+    vec3 sky = Background(onSky ? direction : mirrored) * (1.0 - 0.45 * lantern);
+    vec3 haze = Haze(direction);
+    vec3 world = mix(haze * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
+    float bouncePart;
+    float bounceLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(lit, mirrored)) : 0.0;
+    float bounce = MirrorMarch(lit, mirrored, bounceLimit, bouncePart);
+    vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), bouncePart);
+    world = bounce > 0.0 ? mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce)) : world;
+
+    vec3 colour = onSky ? sky : Shade(s, position, normal, -direction, occlusion, shadow, world);
 
     // The core's glow in the air, hidden when something solid stands in front of it.
-    vec3 toCore = sculptureCentre - origin;
-    float along = dot(toCore, direction);
-    if (along > 0.0)
-    {
-        float miss = length(toCore - direction * along);
-        float visible = smoothstep(along - 1.0, along + 0.4, distance);
-        colour += accentColour * (0.25 + 0.5 * corePulse) * visible * 0.35 / (1.0 + miss * miss * 6.0);
-    }
+    vec3 fromEye = sculptureCentre - origin;
+    float along = dot(fromEye, direction);
+    float miss = length(fromEye - direction * along);
+    float visible = smoothstep(along - 1.0, along + 0.4, distance) * step(0.0, along);
+    vec3 glowColour = mix(accentColour, lanternColour, lantern);
+    colour += glowColour * (0.25 + 0.5 * corePulse + 0.6 * lantern) * visible * 0.3 / (1.0 + miss * miss * (6.0 + 10.0 * lantern));
 
     // Haze with distance, and mist that thickens towards and below the floor's resting height.
-    if (t > 0.0 || floorT > 0.0)
-    {
-        float rise = abs(direction.y) > 1e-4 ? direction.y : 1e-4;
-        float height = origin.y - mistLevel;
-        const float falloff = 0.8;
-        float mist = 0.02 * exp(-falloff * height) * (1.0 - exp(-falloff * rise * distance)) / (falloff * rise);
-        float fog = 1.0 - exp(-(0.006 * distance + max(mist, 0.0)));
-        colour = mix(colour, Haze(direction), fog);
-    }
+    float rise = abs(direction.y) > 1e-4 ? direction.y : 1e-4;
+    float height = origin.y - mistLevel;
+    const float falloff = 0.8;
+    float mist = 0.02 * exp(-falloff * height) * (1.0 - exp(-falloff * rise * distance)) / (falloff * rise);
+    float fog = onSky ? 0.0 : 1.0 - exp(-(0.005 * distance + max(mist, 0.0)));
+    colour = mix(colour, haze, fog);
 
     // A faint breath of the stage light keeps stills alive.
     colour *= 0.97 + 0.03 * sin(Time * 2.1);
+    colour = max(mix(vec3(dot(colour, vec3(0.2126, 0.7152, 0.0722))), colour, vividness), 0.0);
     vec3 mapped = pow(1.0 - exp(-max(colour, 0.0) * exposure), vec3(1.0 / 2.2));
+    // A toe, as film has: what is nearly black goes black, and the light keeps its place.
+    mapped = mapped * mapped / (mapped + toe) * (1.0 + toe);
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
-    gl_FragColor = vec4(mapped, 1.0);
+    // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
+    gl_FragColor = vec4(mapped, 0.0);
 }
