@@ -42,6 +42,12 @@ namespace
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
+    // The line, from 1, that the byte at `at` stands on.
+    int LineAt(const std::string& text, std::size_t at)
+    {
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + long(at), '\n'));
+    }
+
     std::vector<std::string> Lines(const std::string& text)
     {
         std::vector<std::string> lines;
@@ -738,11 +744,13 @@ namespace
         std::string changedValue = original;
         changedValue.replace(changedValue.find("114.76  linear"), 14, "114.00  linear");
         std::string broken = changedValue;
-        broken.insert(broken.find('\n', broken.find("114.00  linear")) + 1, "    20:2 banana linear\n");
+        std::size_t bananaAt = broken.find('\n', broken.find("114.00  linear")) + 1;
+        broken.insert(bananaAt, "    20:2 banana linear\n");
+        const int bananaLine = LineAt(broken, bananaAt);
         WriteText(source, broken);
         Settle();
         ASSERT_FALSE(studio->Edits().SourceProblems().empty());
-        EXPECT_EQ(studio->Edits().SourceProblems()[0].line, 75) << "the banner names the broken line";
+        EXPECT_EQ(studio->Edits().SourceProblems()[0].line, bananaLine) << "the banner names the broken line";
         EXPECT_EQ(studio->Edits().Document().Text(), original) << "the last good version stays";
 
         Press(SDLK_INSERT);
@@ -860,18 +868,21 @@ namespace
 
         // A "Part" that selects no effect would end the demo: shown, and never compiled.
         std::string stopping = original;
-        stopping.insert(stopping.find("    1:1              0  step\n", stopping.find("track \"Part\"")) + 29,
-                        "    17:1             1  step\n");
+        std::size_t stopAt = stopping.find('\n', stopping.find("track \"Part\"")) + 1;
+        stopAt = stopping.find('\n', stopAt) + 1; // after the track's first key
+        stopping.insert(stopAt, "    17:1             1  step\n");
+        const int stopLine = LineAt(stopping, stopAt);
         WriteText(source, stopping);
         Settle();
         const std::string partFile = ReadText("Data/_Part.track");
         EXPECT_EQ(partFile, ReadText(KELVO_SOURCE_DIR "/Data/_Part.track")) << "not compiled on reload";
         bool shownAtItsLine = false;
         for (const Problem& problem : studio->Model().problems.All())
-            shownAtItsLine = shownAtItsLine || (problem.warning && problem.file == source && problem.line == 51);
+            shownAtItsLine = shownAtItsLine || (problem.warning && problem.file == source && problem.line == stopLine);
         EXPECT_TRUE(shownAtItsLine);
         Press(SDLK_s, KMOD_LCTRL);
-        EXPECT_NE(studio->Model().status.find(source + ":51: "), std::string::npos) << studio->Model().status;
+        EXPECT_NE(studio->Model().status.find(source + ":" + std::to_string(stopLine) + ": "), std::string::npos)
+            << studio->Model().status;
         EXPECT_EQ(ReadText("Data/_Part.track"), partFile);
 
         WriteText(source, original);
