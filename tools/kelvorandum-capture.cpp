@@ -189,6 +189,15 @@ namespace
         checkFlashesOption,
     };
 
+    // A moment given on the command line: seconds, 0 or more.
+    double Seconds(const char* option, const char* value)
+    {
+        double number = 0.0;
+        if (!ParseNumber(value, number) || number < 0.0)
+            Fail(std::string(option) + " " + value + ": expected seconds, 0 or more");
+        return number;
+    }
+
     Options Parse(int argc, char** argv)
     {
         Options options;
@@ -240,16 +249,17 @@ namespace
                 options.crf = number;
                 options.videoOnlyOption = true;
                 break;
-            default: // the three options in seconds
-                if (!ParseNumber(value, number) || number < 0.0)
-                    Fail(std::string(id == fromOption ? "--from " : id == toOption ? "--to " : "--at ") + value +
-                         ": expected seconds, 0 or more");
-                if (id == fromOption)
-                    options.from = number;
-                else if (id == toOption)
-                    options.to = number;
-                else
-                    options.moments.push_back(number);
+            case fromOption:
+                options.from = Seconds("--from", value);
+                break;
+            case toOption:
+                options.to = Seconds("--to", value);
+                break;
+            case atOption:
+                options.moments.push_back(Seconds("--at", value));
+                break;
+            default: // an option in the table with no case here is this file's mistake, not the user's
+                Fail(std::string("option ") + std::to_string(id) + " is not handled");
             }
             return CommandLine::proceed;
         });
