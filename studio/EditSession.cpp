@@ -3,6 +3,7 @@
 #include "EditSession.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -357,7 +358,17 @@ bool EditSession::RestoreJournal(std::string& how)
 {
     JournalContents contents;
     if (!journal.Read(contents, how))
+    {
+        // Kept aside for a person to read, and out of the way of the journal of the edits to come.
+        std::string aside = journal.Path() + ".damaged";
+        if (std::rename(journal.Path().c_str(), aside.c_str()) == 0)
+        {
+            journalPending = false;
+            journaledRevision = 0;
+            how += "; it is kept as " + aside;
+        }
         return false;
+    }
     if (Choreography::HasErrors(Document().diagnostics))
     {
         how = "the source on disk does not parse; fix it first, the journal stays";

@@ -27,11 +27,14 @@
 #include "MusicTime.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
+#include "EditSession.h"
+#include "Editing.h"
 #include "RecoveryJournal.h"
 #include "ShaderLog.h"
 #include "StbImage.h"
 #include "Studio.h"
 #include "Sync.h"
+#include "SyncDevice.h"
 #include "Transport.h"
 #include "Waveform.h"
 
@@ -617,6 +620,52 @@ namespace
             EXPECT_EQ(refused.exitCode, 2) << b.arguments;
             EXPECT_NE(refused.err.find(b.message), std::string::npos) << refused.err;
         }
+    }
+
+    // The journal reads back exactly what was written (lines of any bytes, labels, empty steps), and
+    // one cut short or garbled anywhere is refused; an edit session asked to restore a damaged
+    // journal keeps it aside, never over the journal of the edits to come.
+    TEST(StudioRecoveryJournal, ReadsBackWhatWasWrittenAndSetsADamagedOneAside)
+    {
+        JournalContents written{"a\n# b\n", "a\nX\n# b\n", {{"Set key: Flash at 1:1", 1, {}, {"X"}},
+                                                             {"Odd \"label\"", 0, {"a"}, {"a", "", "\tz#"}}}};
+        std::string bytes = RecoveryJournal::Format(written);
+        JournalContents read;
+        std::string why;
+        ASSERT_TRUE(RecoveryJournal::Parse(bytes, read, why)) << why;
+        EXPECT_EQ(read.base, written.base);
+        EXPECT_EQ(read.text, written.text);
+        ASSERT_EQ(read.steps.size(), 2u);
+        EXPECT_EQ(read.steps[1].label, written.steps[1].label);
+        EXPECT_EQ(read.steps[1].at, 0u);
+        EXPECT_EQ(read.steps[1].after, written.steps[1].after);
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 7)
+            EXPECT_FALSE(RecoveryJournal::Parse(bytes.substr(0, cut), read, why) && read.steps.size() == 2)
+                << "cut at " << cut;
+        EXPECT_FALSE(RecoveryJournal::Parse("kelvorandum-studio recovery 1\nbase 99\nabc\n", read, why));
+
+        ScratchFolder folder("studio-journal");
+        std::string source = folder.Write("k.tracks", "track \"Flash\"\n    1:1 0 step\n");
+        std::string damaged = "kelvorandum-studio recovery 1\nbase 3\nab";
+        folder.Write("k.tracks.recovery", damaged);
+        SyncDevice* device = SyncDevice::Create((folder.Path() / "Data/").c_str());
+        ASSERT_NE(device, nullptr);
+        {
+            EditSession session(source, (folder.Path() / "Data").string(), *device, 1000.0);
+            ASSERT_TRUE(session.HasPendingJournal());
+            std::string how;
+            EXPECT_FALSE(session.RestoreJournal(how));
+            EXPECT_NE(how.find("k.tracks.recovery.damaged"), std::string::npos) << how;
+            EXPECT_FALSE(session.HasPendingJournal()) << "the edits to come are journaled again";
+            EXPECT_EQ(ReadWholeFile(source + ".recovery.damaged"), damaged);
+            ASSERT_TRUE(session.Do(Choreography::SetKey("Flash", 0, 1.0f, KeyType::Step), why)) << why;
+            ASSERT_TRUE(session.UpdateJournal(why)) << why;
+            JournalContents kept;
+            ASSERT_TRUE(session.Journal().Read(kept, why)) << why;
+            EXPECT_EQ(kept.text, session.Document().Text());
+            EXPECT_EQ(kept.steps.size(), 1u);
+        }
+        SyncDevice::Destroy(device);
     }
 
     // A studio started in folder, headless, with these arguments; killed when the object goes,
