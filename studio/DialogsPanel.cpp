@@ -11,14 +11,6 @@
 
 namespace
 {
-    // The panel's own state: which question's popup is open, and the name being typed.
-    struct DialogsState
-    {
-        Question opened = Question::none;
-        char name[128] = {};
-    };
-    DialogsState state;
-
     const char* TitleOf(Question question)
     {
         switch (question)
@@ -155,14 +147,14 @@ namespace
         ImGui::Text("At %s", Choreography::BarBeat(static_cast<std::int32_t>(model.markerRow)).c_str());
         if (ImGui::IsWindowAppearing())
             ImGui::SetKeyboardFocusHere();
-        bool entered = ImGui::InputText("Name", state.name, sizeof state.name, ImGuiInputTextFlags_EnterReturnsTrue);
+        bool entered = ImGui::InputText("Name", model.dialogs.name, sizeof model.dialogs.name, ImGuiInputTextFlags_EnterReturnsTrue);
         if (ImGui::Button("OK") || entered || Confirmed())
         {
             std::int32_t row = static_cast<std::int32_t>(model.markerRow);
             if (model.question == Question::addMarker)
-                model.Edit(Choreography::AddSection(row, state.name));
+                model.Edit(Choreography::AddSection(row, model.dialogs.name));
             else
-                model.Edit(Choreography::RenameSection(row, model.markerName, state.name));
+                model.Edit(Choreography::RenameSection(row, model.markerName, model.dialogs.name));
             Answered(model);
             return;
         }
@@ -176,16 +168,16 @@ void DrawDialogs(StudioModel& model)
 {
     if (model.question == Question::none)
     {
-        state.opened = Question::none;
+        model.dialogs.opened = Question::none;
         return;
     }
     const char* title = TitleOf(model.question);
-    if (state.opened != model.question)
+    if (model.dialogs.opened != model.question)
     {
         ImGui::OpenPopup(title);
-        state.opened = model.question;
-        std::strncpy(state.name, model.markerName.c_str(), sizeof state.name - 1);
-        state.name[sizeof state.name - 1] = '\0';
+        model.dialogs.opened = model.question;
+        std::strncpy(model.dialogs.name, model.markerName.c_str(), sizeof model.dialogs.name - 1);
+        model.dialogs.name[sizeof model.dialogs.name - 1] = '\0';
     }
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
     if (ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_AlwaysAutoResize))

@@ -5,6 +5,7 @@
 // beyond the picture textures' names.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,21 @@ enum class Question
     renameMarker, // a new name for the marker markerName at markerRow
 };
 
+// What a right-click on the timeline was on, for its marker menu.
+struct TimelineState
+{
+    std::int32_t row = 0;
+    std::string marker; // empty when not on a marker
+    std::int32_t markerRow = 0;
+};
+
+// The dialogs' state between frames: which question's popup is open, and the name being typed.
+struct DialogsState
+{
+    Question opened = Question::none;
+    char name[128] = {};
+};
+
 // What the user chose in a dialog, for the studio to carry out.
 enum class Answer
 {
@@ -172,6 +188,8 @@ struct StudioModel
     std::vector<CopiedKey> clipboard;
     CurveEditorState curveEditor;
     RowViewState rowView;
+    DialogsState dialogs;
+    TimelineState timeline;
     int rowColumn = 0;               // the row view's cursor track, among the shown ones
     std::string typedValue;          // digits typed into the row view, not yet entered
     TimeView rowsShown{0.0, -1.0};   // the rows the row view showed last, first to last

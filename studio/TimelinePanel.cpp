@@ -30,17 +30,9 @@ namespace
         }
     }
 
-    // What a right-click was on, for the marker menu.
-    struct TimelineState
-    {
-        std::int32_t row = 0;
-        std::string marker;      // empty when not on a marker
-        std::int32_t markerRow = 0;
-    };
-    TimelineState state;
-
     void MarkerMenu(StudioModel& model, const TimeAxis& axis, ImVec2 sectionMin, ImVec2 sectionMax)
     {
+        TimelineState& state = model.timeline;
         const ImGuiIO& io = ImGui::GetIO();
         if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
         {
