@@ -49,6 +49,18 @@ namespace
         ImGui::CloseCurrentPopup();
     }
 
+    // A button that hands the studio this answer; byKey stands for Enter or Escape.
+    void AnswerButton(StudioModel& model, const char* label, Answer answer, bool byKey = false)
+    {
+        if (ImGui::Button(label) || byKey)
+        {
+            model.answer = answer;
+            Answered(model);
+        }
+    }
+
+    const char* const loadFromDiskLabel = "Load the file on disk (my edits stay in the undo history)";
+
     void AskQuit(StudioModel& model)
     {
         ImGui::Text("%s has edits that are not saved.", model.edits.SourcePath().c_str());
@@ -82,11 +94,7 @@ namespace
     {
         ImGui::Text("%s was changed by another program,\nwhile the studio holds edits that are not saved.",
                     model.edits.SourcePath().c_str());
-        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
-        {
-            model.answer = Answer::loadFromDisk;
-            Answered(model);
-        }
+        AnswerButton(model, loadFromDiskLabel, Answer::loadFromDisk, Confirmed());
         ImGui::SameLine();
         if (ImGui::Button("Keep my edits") || Cancelled())
         {
@@ -101,22 +109,10 @@ namespace
         for (const std::string& conflict : model.edits.Conflicts())
             ImGui::BulletText("%s", conflict.c_str());
         ImGui::Text("The studio's edits are kept.");
-        if (ImGui::Button("Load the file on disk (my edits stay in the undo history)") || Confirmed())
-        {
-            model.answer = Answer::loadFromDisk;
-            Answered(model);
-        }
-        if (ImGui::Button("Save mine beside it as a separate file"))
-        {
-            model.answer = Answer::saveBeside;
-            Answered(model);
-        }
+        AnswerButton(model, loadFromDiskLabel, Answer::loadFromDisk, Confirmed());
+        AnswerButton(model, "Save mine beside it as a separate file", Answer::saveBeside);
         ImGui::SameLine();
-        if (ImGui::Button("Overwrite"))
-        {
-            model.answer = Answer::overwrite;
-            Answered(model);
-        }
+        AnswerButton(model, "Overwrite", Answer::overwrite);
         ImGui::SameLine();
         if (ImGui::Button("Cancel") || Cancelled())
         {
@@ -129,17 +125,9 @@ namespace
     {
         ImGui::Text("The studio did not end well last time, and kept its unsaved edits of\n%s in %s.",
                     model.edits.SourcePath().c_str(), model.edits.Journal().Path().c_str());
-        if (ImGui::Button("Restore them") || Confirmed())
-        {
-            model.answer = Answer::restore;
-            Answered(model);
-        }
+        AnswerButton(model, "Restore them", Answer::restore, Confirmed());
         ImGui::SameLine();
-        if (ImGui::Button("Discard them"))
-        {
-            model.answer = Answer::discard;
-            Answered(model);
-        }
+        AnswerButton(model, "Discard them", Answer::discard);
     }
 
     void AskName(StudioModel& model)
