@@ -62,7 +62,7 @@ EditSession::EditSession(std::string sourcePath, std::string trackFolder, SyncDe
     {
         std::string bytes;
         if (ReadIfThere(TrackPath(track.name), bytes))
-            knownTracks[TrackPath(track.name)].push_back(bytes);
+            startTracks[TrackPath(track.name)] = bytes;
     }
     FindStaleTracks();
     journalPending = journal.Exists();
@@ -172,8 +172,10 @@ std::vector<std::string> EditSession::FindConflicts()
         const Choreography::Track* compiled = read.Find(track.name);
         if (compiled != nullptr && bytes == Choreography::TrackFileBytes(*compiled))
             continue;
-        const std::vector<std::string>& known = knownTracks[path];
-        if (std::find(known.begin(), known.end(), bytes) != known.end())
+        auto atStart = startTracks.find(path);
+        auto written = writtenTracks.find(path);
+        if ((atStart != startTracks.end() && atStart->second == bytes) ||
+            (written != writtenTracks.end() && written->second == bytes))
             continue;
         found.push_back(path + " was written by another program");
     }
@@ -201,16 +203,12 @@ bool EditSession::Write(std::string& why)
 {
     if (StopsTheDemo(why))
         return false;
-    // Remembered before writing: the watcher may report a file as soon as it is renamed.
-    for (const Choreography::Track& track : Document().tracks)
-        writtenTracks[TrackPath(track.name)] = Choreography::TrackFileBytes(track);
+    RememberTrackFiles();
     // The source and its track files change together or not at all.
     if (!history->Save(sourcePath, trackFolder, why))
         return false;
     savedText = Document().Text();
     problems.clear(); // the file on disk is the studio's good document now
-    for (const Choreography::Track& track : Document().tracks)
-        knownTracks[TrackPath(track.name)].push_back(writtenTracks[TrackPath(track.name)]);
     FindStaleTracks();
     // Nothing is unsaved now: the journal has nothing left to keep.
     std::string ignored;
@@ -235,15 +233,17 @@ bool EditSession::CompileTracks(std::string& why)
 {
     if (StopsTheDemo(why))
         return false;
-    // Remembered before writing: the watcher may report a file as soon as it is renamed.
-    for (const Choreography::Track& track : Document().tracks)
-        writtenTracks[TrackPath(track.name)] = Choreography::TrackFileBytes(track);
+    RememberTrackFiles();
     bool written = Choreography::WriteTrackFiles(Document(), trackFolder, why);
-    if (written)
-        for (const Choreography::Track& track : Document().tracks)
-            knownTracks[TrackPath(track.name)].push_back(writtenTracks[TrackPath(track.name)]);
     FindStaleTracks();
     return written;
+}
+
+void EditSession::RememberTrackFiles()
+{
+    // Before writing: the watcher may report a file as soon as it is renamed.
+    for (const Choreography::Track& track : Document().tracks)
+        writtenTracks[TrackPath(track.name)] = Choreography::TrackFileBytes(track);
 }
 
 void EditSession::FindStaleTracks()

@@ -116,6 +116,8 @@ private:
     bool Write(std::string& why);
     // True, saying where, when the document's track files would end the demo mid-show.
     bool StopsTheDemo(std::string& why) const;
+    // Notes the track files' bytes as the studio's own, before they are written.
+    void RememberTrackFiles();
     // Compiles the document's tracks, remembering what was written.
     bool CompileTracks(std::string& why);
     void FindStaleTracks();
@@ -127,10 +129,10 @@ private:
     std::unique_ptr<Choreography::EditHistory> history;
     std::vector<Problem> problems;
     std::string savedText; // what the studio last read from or wrote to the source
-    // Per track file, the bytes the studio may write over: what it held when the studio started,
-    // and what the studio last wrote there.
-    std::map<std::string, std::vector<std::string>> knownTracks;
-    std::map<std::string, std::string> writtenTracks; // track file path -> the bytes last written
+    // Per track file, besides what the source the studio read compiles to, the bytes the studio
+    // may write over: what it held when the studio started, and what the studio last wrote there.
+    std::map<std::string, std::string> startTracks;
+    std::map<std::string, std::string> writtenTracks;
     std::vector<std::string> staleTracks;
     std::vector<std::string> conflicts;
     unsigned revision;
