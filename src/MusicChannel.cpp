@@ -19,7 +19,7 @@ namespace
 
 MusicChannel::MusicChannel(MusicStream& stream)
     : stream(stream), device(0), obtained(), converter(nullptr), decoded(decodeBytes), ended(false),
-      stopped(false), streamFrame(0), looping(false), loopInMs(0), loopOutMs(0), clock(1, 0)
+      stopped(false), streamFrame(0), looping(false), loopInMs(0), loopOutFrame(0), clock(1, 0)
 {
     if (!stream.IsOpen() || SDL_WasInit(SDL_INIT_AUDIO) == 0)
         return;
@@ -87,15 +87,14 @@ void MusicChannel::Fill(Uint8* output, int length)
         // A loop's end is cut on its sample: the read stops there and the decoder starts over at
         // the loop's start, so the converter carries the wrap on without a gap.
         size_t frameBytes = static_cast<size_t>(stream.GetChannels()) * bytesPerSample;
-        uint64_t outFrame = static_cast<uint64_t>(loopOutMs) * static_cast<uint64_t>(stream.GetRate()) / 1000u;
-        bool wrapAhead = looping && streamFrame < outFrame;
+        bool wrapAhead = looping && streamFrame < loopOutFrame;
         size_t wanted = decoded.size();
         if (wrapAhead)
-            wanted = static_cast<size_t>(std::min<uint64_t>(wanted / frameBytes, outFrame - streamFrame)) * frameBytes;
+            wanted = static_cast<size_t>(std::min<uint64_t>(wanted / frameBytes, loopOutFrame - streamFrame)) * frameBytes;
         size_t bytes = stream.Read(decoded.data(), wanted);
         streamFrame += bytes / frameBytes;
-        if (wrapAhead && streamFrame >= outFrame && stream.Seek(loopInMs))
-            streamFrame = static_cast<uint64_t>(loopInMs) * static_cast<uint64_t>(stream.GetRate()) / 1000u;
+        if (wrapAhead && streamFrame >= loopOutFrame && stream.Seek(loopInMs))
+            streamFrame = StreamFrame(loopInMs);
         if (bytes == 0 || SDL_AudioStreamPut(converter, decoded.data(), static_cast<int>(bytes)) != 0)
         {
             // SDL's resampler keeps the last few hundred frames back even through a flush; the
@@ -162,12 +161,18 @@ void MusicChannel::SetPosition(uint32_t ms)
     SDL_AudioStreamClear(converter);
     // A stopped channel stays silent; a seek the decoder cannot follow is silence from there.
     ended = stopped || !stream.Seek(ms);
-    streamFrame = static_cast<uint64_t>(ms) * static_cast<uint64_t>(stream.GetRate()) / 1000u;
+    streamFrame = StreamFrame(ms);
     {
         std::lock_guard<std::mutex> lock(positionLock);
         clock.Seek(ms, Now());
     }
     SDL_UnlockAudioDevice(device);
+}
+
+uint64_t MusicChannel::StreamFrame(uint32_t ms) const
+{
+    // As the stream's own seek counts it, so that a seek and the count agree.
+    return static_cast<uint64_t>(ms) * static_cast<uint64_t>(stream.GetRate()) / 1000u;
 }
 
 void MusicChannel::SetLoop(uint32_t inMs, uint32_t outMs)
@@ -182,9 +187,8 @@ void MusicChannel::SetLoop(uint32_t inMs, uint32_t outMs)
     }
     looping = true;
     loopInMs = inMs;
-    loopOutMs = outMs;
-    uint64_t outFrame = static_cast<uint64_t>(outMs) * static_cast<uint64_t>(stream.GetRate()) / 1000u;
-    bool decoderPast = streamFrame >= outFrame;
+    loopOutFrame = StreamFrame(outMs);
+    bool decoderPast = streamFrame >= loopOutFrame;
     SDL_UnlockAudioDevice(device);
     // The decoder runs ahead of the listener by what the device and converter hold: when it has
     // already passed the new end that the listener has not, both start again from the listener's

@@ -53,6 +53,8 @@ public:
 private:
     static void SDLCALL Callback(void* userData, Uint8* output, int length);
     void Fill(Uint8* output, int length);
+    // The stream's frame at ms milliseconds.
+    uint64_t StreamFrame(uint32_t ms) const;
     static double Now();
 
     MusicStream& stream;
@@ -68,7 +70,7 @@ private:
     uint64_t streamFrame; // the stream's next frame to decode
     bool looping;
     uint32_t loopInMs;
-    uint32_t loopOutMs;
+    uint64_t loopOutFrame; // the first frame not played before the wrap
 
     // The position, shared with the main thread under positionLock.
     mutable std::mutex positionLock;
