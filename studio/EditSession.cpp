@@ -334,13 +334,11 @@ bool EditSession::ReloadFromDisk(std::string& why)
 
     // The track files follow the source, unless one holds what the studio never read.
     conflicts = FindConflicts();
-    if (conflicts.empty())
-    {
-        std::string failed;
-        if (!CompileTracks(failed))
-            conflicts.push_back(failed);
-    }
-    FindStaleTracks();
+    std::string failed;
+    if (!conflicts.empty())
+        FindStaleTracks(); // CompileTracks does it otherwise
+    else if (!CompileTracks(failed))
+        conflicts.push_back(failed);
     return true;
 }
 
