@@ -15,6 +15,8 @@
 #include "Sync.h"
 #include "Texture.h"
 
+float VrelSucks::previewScale = 1.0f;
+
 VrelSucks* VrelSucks::Instance()
 {
     static VrelSucks instance;
@@ -23,7 +25,7 @@ VrelSucks* VrelSucks::Instance()
 
 VrelSucks::VrelSucks()
     : vertexShaders{}, fragmentShaders{}, programs{}, blitVertexShader(nullptr),
-      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), finalTarget(nullptr),
+      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), previewTarget(nullptr), finalTarget(nullptr),
       skybox(nullptr), overlays{}
 {
     try
@@ -68,6 +70,7 @@ void VrelSucks::Release()
     delete blitFragmentShader;
     delete blitProgram;
     delete sceneTarget;
+    delete previewTarget;
     delete finalTarget;
     delete skybox;
     for (Texture*& overlay : overlays)
@@ -77,7 +80,7 @@ void VrelSucks::Release()
     }
     blitVertexShader = blitFragmentShader = nullptr;
     blitProgram = nullptr;
-    sceneTarget = finalTarget = nullptr;
+    sceneTarget = previewTarget = finalTarget = nullptr;
     skybox = nullptr;
 }
 
@@ -117,7 +120,7 @@ void VrelSucks::Render(double seconds)
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
     PassMarker::Mark("scene");
     sceneTarget->Bind();
-    glViewport(0, 0, 1280, 720);
+    glViewport(0, 0, static_cast<GLsizei>(1280 * previewScale), static_cast<GLsizei>(720 * previewScale));
     // The tracks are read in their usual order; "Ao Factor" also picks the world's program.
     float rotationTime = Sync::GetValue(DemoTracks::rotationTime);
     float skyboxMix = Sync::GetValue(DemoTracks::skyboxMix);
@@ -143,7 +146,13 @@ void VrelSucks::Render(double seconds)
     Program::Unuse();
 
     PassMarker::Mark("copy");
-    CopyScene();
+    if (previewScale < 1.0f)
+    {
+        StretchPreview();
+        CopyScene(previewTarget);
+    }
+    else
+        CopyScene(sceneTarget);
 
     PassMarker::Mark("overlays");
     DrawOverlays(overlays);
@@ -167,13 +176,43 @@ void VrelSucks::Render(double seconds)
     PassMarker::Mark(nullptr);
 }
 
-void VrelSucks::CopyScene()
+void VrelSucks::SetPreviewScale(float scale)
+{
+    previewScale = scale < 0.25f ? 0.25f : (scale > 1.0f ? 1.0f : scale);
+}
+
+void VrelSucks::StretchPreview()
+{
+    if (previewTarget == nullptr)
+        previewTarget = new RenderTarget(sceneTarget->GetWidth(), sceneTarget->GetHeight(), false);
+    previewTarget->Bind();
+    glViewport(0, 0, previewTarget->GetWidth(), previewTarget->GetHeight());
+    // The part of the scene target the smaller raster kept: as much of it as the whole target holds
+    // of the full raster.
+    float kept = previewScale;
+    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(kept, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(kept, kept);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, kept);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void VrelSucks::CopyScene(RenderTarget* source)
 {
     // Stretches the kept region over PerkProc's full frame.
     PerkProc::Instance()->target->Bind();
     glViewport(0, 0, 1280, 720);
     blitProgram->Use();
-    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    glBindTexture(GL_TEXTURE_2D, source->GetTexture(0)->GetId());
     blitProgram->SetUniform("Tex", 0);
     blitProgram->SetUniform("Width", 1280.0f);
     blitProgram->SetUniform("Height", 720.0f);
@@ -220,7 +259,7 @@ void VrelSucks::WarmUp()
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
 
-    CopyScene();
+    CopyScene(sceneTarget);
     // An overlay at no opacity: the blending path, without the flicker's random draw. The
     // current colour goes back to the context's initial one, as a frame would find it.
     DrawOverlay(*overlays[0], 0.0f);
