@@ -362,6 +362,25 @@ namespace
         }
     }
 
+    // While keys are dragged the picture follows: the running tracks hold the keys where the
+    // pointer has them, the document and its history only once they are let go.
+    void PreviewDrag(StudioModel& model, const CurveFrame& frame, ImVec2 mouse)
+    {
+        CurveEditorState& state = model.curveEditor;
+        std::int32_t rows = 0;
+        float value = 0.0f;
+        DragDelta(state, frame, mouse, rows, value);
+        model.dragging = true;
+        if (rows == state.previewRows && value == state.previewValue)
+            return;
+        state.previewRows = rows;
+        state.previewValue = value;
+        std::string why;
+        if ((rows == 0 && value == 0.0f) || model.selectedKeys.empty() ||
+            !model.edits.Preview(*Choreography::MoveKeys(model.selectedKeys, rows, value), why))
+            model.edits.EndPreview(); // where the drop would be refused, the keys show where they were
+    }
+
     void Interact(StudioModel& model, const CurveFrame& frame, TimeAxis& axis,
                   const std::vector<const Choreography::Track*>& tracks)
     {
@@ -466,8 +485,14 @@ namespace
             }
             else if (state.drag == Drag::box && !state.additive)
                 model.selectedKeys.clear(); // no seek: a redrawn picture would be slower than a double-click
+            // A drag that came back where it began, or was refused, leaves the tracks as they were.
+            model.edits.EndPreview();
+            state.previewRows = 0;
+            state.previewValue = 0.0f;
             state.drag = Drag::none;
         }
+        else if (state.drag == Drag::keys)
+            PreviewDrag(model, frame, mouse);
 
         if (hovered && io.MouseWheel != 0.0f)
         {
@@ -582,7 +607,7 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         axis.DrawPlayhead(draw, rulerMin, plotMax, transport.Rows());
         draw->PopClipRect();
 
-        axis.Interact("##curveRuler", rulerMin, rulerMax, transport);
+        model.scrubbing = axis.Interact("##curveRuler", rulerMin, rulerMax, transport) || model.scrubbing;
         Interact(model, frame, axis, tracks);
     }
     ImGui::End();

@@ -46,8 +46,8 @@ namespace
 }
 
 EditSession::EditSession(std::string sourcePath, std::string trackFolder, StudioTracks& tracks, double endRow)
-    : sourcePath(std::move(sourcePath)), trackFolder(std::move(trackFolder)), tracks(tracks), endRow(endRow),
-      revision(0), journal(this->sourcePath), journalPending(false), journaledRevision(0)
+    : sourcePath(std::move(sourcePath)), trackFolder(std::move(trackFolder)), tracks(tracks), tracksRevision(0),
+      endRow(endRow), revision(0), journal(this->sourcePath), journalPending(false), journaledRevision(0)
 {
     // A save that a kill interrupted is finished (or undone) before anything is read.
     Choreography::FinishInterruptedWrite(this->sourcePath, this->trackFolder);
@@ -98,9 +98,9 @@ std::vector<Problem> EditSession::Warnings() const
     return warnings;
 }
 
-void EditSession::Publish(const Choreography::Document* before)
+void EditSession::PublishChanges(const Choreography::Document* before, const Choreography::Document& after)
 {
-    for (const Choreography::Track& track : Document().tracks)
+    for (const Choreography::Track& track : after.tracks)
     {
         const Choreography::Track* old = before != nullptr ? before->Find(track.name) : nullptr;
         if (old != nullptr && SameKeys(*old, track))
@@ -108,7 +108,53 @@ void EditSession::Publish(const Choreography::Document* before)
         std::vector<TrackKey> keys = Choreography::PlayerKeys(track);
         tracks.Replace(track.name, keys);
     }
+    ++tracksRevision;
+}
+
+void EditSession::Publish(const Choreography::Document* before)
+{
+    // The running tracks hold the preview, not before, while one is shown.
+    if (previewed != nullptr)
+    {
+        PublishChanges(previewed.get(), Document());
+        previewed.reset();
+    }
+    else
+        PublishChanges(before, Document());
     ++revision;
+}
+
+bool EditSession::Preview(const Choreography::Operation& operation, std::string& why)
+{
+    if (Choreography::HasErrors(Document().diagnostics))
+    {
+        why = "the source has errors; edits wait until it parses";
+        return false;
+    }
+    std::vector<std::string> lines;
+    if (!operation.Change(Document(), lines, why))
+        return false;
+    std::vector<Choreography::Diagnostic> diagnostics;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    auto shown = std::make_unique<Choreography::Document>(Choreography::Parse(text, diagnostics));
+    if (Choreography::HasErrors(diagnostics))
+    {
+        why = operation.Label() + " would leave an error";
+        return false;
+    }
+    PublishChanges(previewed != nullptr ? previewed.get() : &Document(), *shown);
+    previewed = std::move(shown);
+    return true;
+}
+
+void EditSession::EndPreview()
+{
+    if (previewed == nullptr)
+        return;
+    PublishChanges(previewed.get(), Document());
+    previewed.reset();
 }
 
 bool EditSession::Do(std::unique_ptr<Choreography::Operation> operation, std::string& why)

@@ -44,6 +44,16 @@ public:
     // Counts every change of the document, for views that keep something derived from it.
     unsigned Revision() const { return revision; }
 
+    // Counts every change of what the running tracks hold: the document's, and previews.
+    unsigned TracksRevision() const { return tracksRevision; }
+
+    // Puts what the edit would make into the running tracks, without making it: the picture
+    // follows a drag while the document and its history stay as they are until the drag ends
+    // in one edit. Each preview replaces the one before; an edit, undo or redo ends it, and
+    // EndPreview puts the document's keys back. False with the reason when it cannot be made.
+    bool Preview(const Choreography::Operation& operation, std::string& why);
+    void EndPreview();
+
     // Makes an edit through the history; false with the reason, nothing changed, when refused.
     bool Do(std::unique_ptr<Choreography::Operation> operation, std::string& why);
     bool Undo();
@@ -111,6 +121,8 @@ private:
     bool ReadDisk(std::string& text, Choreography::Document& document);
     // Puts every track of the document that differs from `before` into the running player.
     void Publish(const Choreography::Document* before);
+    // The keys of the tracks that differ between the two put in the running tracks, after's.
+    void PublishChanges(const Choreography::Document* before, const Choreography::Document& after);
     std::string TrackPath(const std::string& track) const { return trackFolder + "/_" + track + ".track"; }
     // Files on disk that differ from what the studio last read or wrote; empty when safe to write.
     std::vector<std::string> FindConflicts();
@@ -126,6 +138,8 @@ private:
     std::string sourcePath;
     std::string trackFolder;
     StudioTracks& tracks;
+    std::unique_ptr<Choreography::Document> previewed; // what the running tracks hold during a preview
+    unsigned tracksRevision;
     double endRow;
     std::unique_ptr<Choreography::EditHistory> history;
     std::vector<Problem> problems;

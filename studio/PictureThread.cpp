@@ -3,6 +3,11 @@
 // the interface's thread can make it current again to release the picture's objects.
 #include "PictureThread.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
 #include <utility>
 
 #include "Zemb/Exception.h"
@@ -10,25 +15,44 @@
 PictureThread::PictureThread(SDL_Window* interfaceWindow)
     : hiddenWindow(nullptr), context(nullptr), wakeEvent(SDL_RegisterEvents(1)), working(false), stopping(false)
 {
-    SDL_GLContext interfaceContext = SDL_GL_GetCurrentContext();
+    if (wakeEvent == static_cast<Uint32>(-1))
+        wakeEvent = SDL_USEREVENT;
     // A window of its own: a drawable may be current on one thread only.
     hiddenWindow = SDL_CreateWindow("picture", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (hiddenWindow == nullptr)
         ZEMB_THROW(Zemb::String("Could not make the picture's window: ") + SDL_GetError());
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    context = SDL_GL_CreateContext(hiddenWindow);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+
+    // The context is made on a thread of lower priority: a software renderer's drawing threads,
+    // made with the context, take that priority from it, so the interface's frames come first
+    // and the picture has the rest of the machine. The interface's context moves there for the
+    // while, to be shared.
+    SDL_GLContext interfaceContext = SDL_GL_GetCurrentContext();
+    SDL_GL_MakeCurrent(interfaceWindow, nullptr);
+    std::string reason;
+    std::thread maker([&] {
+        Yield();
+        SDL_GL_MakeCurrent(interfaceWindow, interfaceContext);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        context = SDL_GL_CreateContext(hiddenWindow);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        if (context == nullptr)
+            reason = SDL_GetError();
+        SDL_GL_MakeCurrent(hiddenWindow, nullptr);
+    });
+    maker.join();
+    SDL_GL_MakeCurrent(interfaceWindow, interfaceContext);
     if (context == nullptr)
     {
-        Zemb::String reason = SDL_GetError();
         SDL_DestroyWindow(hiddenWindow);
-        SDL_GL_MakeCurrent(interfaceWindow, interfaceContext);
-        ZEMB_THROW(Zemb::String("Could not make the picture's GL context: ") + reason);
+        ZEMB_THROW(Zemb::String("Could not make the picture's GL context: ") + reason.c_str());
     }
-    SDL_GL_MakeCurrent(interfaceWindow, interfaceContext);
-    if (wakeEvent == static_cast<Uint32>(-1))
-        wakeEvent = SDL_USEREVENT;
+}
+
+void PictureThread::Yield()
+{
+    // Linux gives each thread its own nice value; a thread may always lower its priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), pictureNice);
 }
 
 PictureThread::~PictureThread()
@@ -126,6 +150,7 @@ bool PictureThread::Busy() const
 
 void PictureThread::Loop()
 {
+    Yield();
     SDL_GL_MakeCurrent(hiddenWindow, context);
     std::unique_lock<std::mutex> guard(lock);
     for (;;)

@@ -66,6 +66,10 @@ public:
     Uint32 WakeEvent() const { return wakeEvent; }
 
 private:
+    // How much lower the picture's threads run than the interface's (a nice value).
+    static constexpr int pictureNice = 10;
+    // The calling thread, and the threads it makes from now on, at the picture's priority.
+    static void Yield();
     void Loop();
 
     SDL_Window* hiddenWindow;

@@ -93,6 +93,7 @@ Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
       quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastPictureAt(0.0),
       requestedPicture(0), shownPicture(0), frameWanted(false), lastInterfaceAt(0.0), seenRevision(0),
+      seenTracksRevision(0),
       lastJournalCounter(0), exitCode(0), restingFrames(0), awaitingField(0)
 {
     // A signal must reach the studio as a signal, not as a quit that waits on a dialog.
@@ -354,7 +355,7 @@ void Studio::RequestPicture()
 {
     needsDraw = false;
     unsigned serial = ++requestedPicture;
-    unsigned revision = seenRevision;
+    unsigned revision = seenTracksRevision;
     float scale = frameWanted ? 1.0f : model->preview.Next(Moving());
     pictureThread->RequestFrame([this, serial, revision, scale] {
         FrameReport report = stage->Draw(serial, revision, scale);
@@ -384,6 +385,7 @@ void Studio::TakePicture(const FrameReport& report)
         timing.passes = report.passes;
     timing.cpuMilliseconds = report.cpuMilliseconds;
     timing.scale = report.scale;
+    timing.tracksRevision = report.revision;
     timing.pictureTimes.Add(report.finishedAt, report.drawMilliseconds);
     model->preview.Measured(report.scale, report.drawMilliseconds);
     // The rate while the music plays: pictures one after another, smoothed a little.
@@ -456,6 +458,11 @@ void Studio::PressNextChord()
 void Studio::TakeEdits()
 {
     TakeAnswer();
+    if (edits->TracksRevision() != seenTracksRevision)
+    {
+        seenTracksRevision = edits->TracksRevision();
+        needsDraw = true;
+    }
     if (edits->Revision() == seenRevision)
         return;
     seenRevision = edits->Revision();
@@ -809,6 +816,9 @@ void Studio::BuildInterface(int width, int height)
     input->Apply(ImGui::GetIO(), static_cast<Uint16>(SDL_GetModState()), SDL_GetTicks());
     ImGui::NewFrame();
 
+    // Set again by the panels while the pointer scrubs or drags.
+    model->scrubbing = false;
+    model->dragging = false;
     StudioLayout layout = ComputeLayout(width, height);
     DrawPicturePanel(*model, layout.picture);
     DrawTracksPanel(*model, layout.tracks);

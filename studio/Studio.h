@@ -156,6 +156,7 @@ private:
     bool frameWanted;          // F12 waits for a full-size picture
     double lastInterfaceAt;    // when the last interface frame was swapped
     unsigned seenRevision; // the edit session's revision the picture and panels show
+    unsigned seenTracksRevision; // the running tracks' revision last asked to be drawn
     Uint64 lastJournalCounter;
     int exitCode;
     int restingFrames; // frames in a row with nothing changed; past settleFrames none is drawn

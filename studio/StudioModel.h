@@ -53,6 +53,7 @@ struct FrameTiming
     double framesPerSecond = 0.0;        // demo frames while playing; 0 until measured
     int demoFrames = 0;                  // how many times the demo has drawn
     float scale = 1.0f;                  // of the picture shown: below 1 a preview
+    unsigned tracksRevision = 0;         // of the running tracks the picture shown was drawn with
     FrameTimes interfaceTimes;           // from one interface frame to the next
     FrameTimes pictureTimes;             // the picture thread's time for each picture
 };
@@ -103,6 +104,8 @@ struct CurveEditorState
     ImVec2 start{0, 0};
     Choreography::KeyRef grabbed{"", 0};
     float grabbedValue = 0.0f;
+    std::int32_t previewRows = 0; // the drag the running tracks show
+    float previewValue = 0.0f;
     bool additive = false;
     TimeView startTime{0, 0};
     ValueView startValues{0, 1};

@@ -80,11 +80,12 @@ void TimeAxis::DrawPlayhead(ImDrawList* draw, ImVec2 min, ImVec2 max, double row
                             IM_COL32(255, 80, 60, 255));
 }
 
-void TimeAxis::Interact(const char* id, ImVec2 min, ImVec2 max, Transport& transport)
+bool TimeAxis::Interact(const char* id, ImVec2 min, ImVec2 max, Transport& transport)
 {
     ImGui::SetCursorScreenPos(min);
     ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, max.x - min.x), std::max(1.0f, max.y - min.y)));
-    if (ImGui::IsItemActive())
+    bool held = ImGui::IsItemActive();
+    if (held)
     {
         double row = Row(ImGui::GetIO().MousePos.x);
         if (std::fabs(row - transport.Rows()) > 1e-9)
@@ -93,6 +94,7 @@ void TimeAxis::Interact(const char* id, ImVec2 min, ImVec2 max, Transport& trans
     float wheel = ImGui::IsItemHovered() ? ImGui::GetIO().MouseWheel : 0.0f;
     if (wheel != 0.0f)
         Zoom(ImGui::GetIO().MousePos.x, wheel);
+    return held;
 }
 
 void TimeAxis::Zoom(float x, float wheel)

@@ -24,8 +24,9 @@ public:
     void DrawWaveform(ImDrawList* draw, ImVec2 min, ImVec2 max, const Waveform& waveform, const MusicTime& time,
                       ImU32 colour) const;
 
-    // An invisible button over the area: click or drag seeks, the wheel zooms.
-    void Interact(const char* id, ImVec2 min, ImVec2 max, Transport& transport);
+    // An invisible button over the area: click or drag seeks, the wheel zooms. True while it is
+    // held: a scrub.
+    bool Interact(const char* id, ImVec2 min, ImVec2 max, Transport& transport);
 
     // Keeps rows in view, moving the view by whole pages.
     void Follow(double rows);

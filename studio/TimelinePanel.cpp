@@ -106,7 +106,7 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         axis.DrawLoop(draw, min, max, transport);
         axis.DrawPlayhead(draw, min, max, transport.Rows());
         draw->PopClipRect();
-        axis.Interact("##timeline", min, max, transport);
+        model.scrubbing = axis.Interact("##timeline", min, max, transport) || model.scrubbing;
         MarkerMenu(model, axis, sectionMin, sectionMax);
     }
     ImGui::End();
