@@ -70,6 +70,7 @@ DemoStage::~DemoStage()
     passTimer.reset();
     for (int slot = 0; slot < slots; ++slot)
     {
+        displays[slot].reset();
         frames[slot].reset();
         windows[slot].reset();
     }
@@ -99,7 +100,7 @@ int DemoStage::FreeSlot() const
     return 0; // not reached: three slots, at most two taken
 }
 
-FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale)
+FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale, const DisplayRequest& display)
 {
     double began = Now();
     FrameReport report;
@@ -158,6 +159,7 @@ FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.GetFramebuffer());
     blitFramebuffer(0, 0, final->GetWidth(), final->GetHeight(), 0, 0, frame.GetWidth(), frame.GetHeight(),
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    Scale(slot, display, report);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFinish();
     finished = slot;
@@ -171,6 +173,31 @@ FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale)
     report.finishedAt = Now();
     report.drawMilliseconds = (report.finishedAt - began) * 1000.0;
     return report;
+}
+
+void DemoStage::Scale(int slot, const DisplayRequest& display, FrameReport& report)
+{
+    if (display.width < 1 || display.height < 1)
+        return;
+    std::unique_ptr<RenderTarget>& target = displays[slot];
+    if (target == nullptr || target->GetWidth() != display.width || target->GetHeight() != display.height)
+    {
+        target = std::make_unique<RenderTarget>(display.width, display.height, false);
+        // Shown pixel for pixel: no filtering left to do.
+        glBindTexture(GL_TEXTURE_2D, target->GetTexture(0)->GetId());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    RenderTarget& source = display.frame ? *frames[slot] : *windows[slot];
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.GetFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->GetFramebuffer());
+    blitFramebuffer(0, 0, source.GetWidth(), source.GetHeight(), 0, 0, display.width, display.height,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    report.shownPicture = target->GetTexture(0)->GetId();
+    report.shownWidth = display.width;
+    report.shownHeight = display.height;
+    report.shownFrame = display.frame;
 }
 
 void DemoStage::ReplaceKeys(const std::string& track, const std::vector<TrackKey>& keys)

@@ -36,7 +36,7 @@ public:
 
     // Draws the demo at the music's position into a picture slot the interface is not showing;
     // returns once the picture is complete. scale below 1 draws the scene's raster smaller.
-    FrameReport Draw(unsigned serial, unsigned revision, float scale);
+    FrameReport Draw(unsigned serial, unsigned revision, float scale, const DisplayRequest& display);
     // The interface shows this picture now: it is not drawn over. From the interface's thread.
     void Showing(unsigned windowPicture);
 
@@ -56,10 +56,13 @@ public:
 private:
     static constexpr int slots = 3; // one shown, one just finished, one being drawn
     int FreeSlot() const;
+    // The slot's picture scaled into its display target, made or remade at the size asked.
+    void Scale(int slot, const DisplayRequest& display, FrameReport& report);
 
     std::unique_ptr<Demo> demo;
     std::unique_ptr<RenderTarget> windows[slots];
     std::unique_ptr<RenderTarget> frames[slots];
+    std::unique_ptr<RenderTarget> displays[slots]; // scaled for the interface, remade when its size changes
     std::unique_ptr<PassTimer> passTimer;
     Problems problems;
     std::unique_ptr<Reloader> reloader;

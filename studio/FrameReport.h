@@ -13,6 +13,16 @@ struct TrackValue
     float value;
 };
 
+// The size and kind of the picture the interface shows: the picture thread scales it once per
+// picture, so the interface draws it pixel for pixel, which a software renderer does far sooner
+// than filtering it every interface frame.
+struct DisplayRequest
+{
+    int width = 0; // 0: no scaled copy
+    int height = 0;
+    bool frame = false; // the 1280 x 720 frame rather than the window picture
+};
+
 struct FrameReport
 {
     unsigned serial = 0;         // the request it answers
@@ -21,6 +31,10 @@ struct FrameReport
     float scale = 1.0f;          // of the scene's raster: below 1 a preview
     unsigned windowPicture = 0;  // GL texture names, shared with the interface's context: the
     unsigned framePicture = 0;   // 1024 x 768 window picture and the 1280 x 720 frame
+    unsigned shownPicture = 0;   // the picture at the size the interface shows it (see DisplayRequest)
+    int shownWidth = 0;
+    int shownHeight = 0;
+    bool shownFrame = false;     // made from the frame rather than the window picture
     std::vector<TrackValue> values; // as the frame read them, in reading order
     std::string error;           // what the frame threw, if it did
     double cpuMilliseconds = 0.0;  // the demo's frame on the CPU

@@ -18,6 +18,11 @@ void DrawPicturePanel(StudioModel& model, const PanelRect& rect)
         ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + room.x, origin.y + room.y),
                                                   IM_COL32(12, 12, 14, 255));
         unsigned texture = model.showFrame ? model.framePicture : model.windowPicture;
+        // The copy scaled to this size, when there is one: drawn pixel for pixel.
+        const DisplayRequest& scaled = model.displaySize;
+        if (model.displayPicture != 0 && scaled.frame == model.showFrame &&
+            scaled.width == static_cast<int>(shown.width) && scaled.height == static_cast<int>(shown.height))
+            texture = model.displayPicture;
         if (shown.width >= 1.0f && shown.height >= 1.0f && texture != 0)
         {
             ImGui::SetCursorScreenPos(ImVec2(shown.x, shown.y));

@@ -262,8 +262,13 @@ bool Studio::Frame(bool mayWait)
     SDL_GL_GetDrawableSize(window->GetHandle(), &width, &height);
     BuildInterface(width, height);
     TakeEdits();
-    // A still picture after a preview is drawn again full size.
+    // A still picture after a preview is drawn again full size; a picture panel of a new size
+    // or kind wants its copy.
+    DisplayRequest display = WantedDisplay();
     if (!Moving() && model->timing.scale < 1.0f && shownPicture == requestedPicture)
+        needsDraw = true;
+    if (display.width != requestedDisplay.width || display.height != requestedDisplay.height ||
+        display.frame != requestedDisplay.frame)
         needsDraw = true;
     if (needsDraw)
         RequestPicture();
@@ -306,6 +311,12 @@ bool Studio::Frame(bool mayWait)
     if (mayWait)
         Pace();
     return !quit;
+}
+
+DisplayRequest Studio::WantedDisplay() const
+{
+    return DisplayRequest{static_cast<int>(model->pictureShown.width), static_cast<int>(model->pictureShown.height),
+                          model->showFrame};
 }
 
 bool Studio::Moving() const
@@ -357,8 +368,10 @@ void Studio::RequestPicture()
     unsigned serial = ++requestedPicture;
     unsigned revision = seenTracksRevision;
     float scale = frameWanted ? 1.0f : model->preview.Next(Moving());
-    pictureThread->RequestFrame([this, serial, revision, scale] {
-        FrameReport report = stage->Draw(serial, revision, scale);
+    DisplayRequest display = WantedDisplay();
+    requestedDisplay = display;
+    pictureThread->RequestFrame([this, serial, revision, scale, display] {
+        FrameReport report = stage->Draw(serial, revision, scale, display);
         pictureThread->Answer([this, report] { TakePicture(report); });
     });
 }
@@ -373,6 +386,8 @@ void Studio::TakePicture(const FrameReport& report)
     stage->Showing(report.windowPicture);
     model->windowPicture = report.windowPicture;
     model->framePicture = report.framePicture;
+    model->displayPicture = report.shownPicture;
+    model->displaySize = DisplayRequest{report.shownWidth, report.shownHeight, report.shownFrame};
     drawnSeconds = report.seconds;
     if (!report.values.empty())
         model->values = report.values;

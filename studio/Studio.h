@@ -118,6 +118,8 @@ private:
     void PressNextChord();
     // The transport, the shuttle, a scrub or a drag moves what the picture shows.
     bool Moving() const;
+    // The picture panel's size and kind, for the picture thread's scaled copy.
+    DisplayRequest WantedDisplay() const;
     void RequestPicture();
     void TakePicture(const FrameReport& report);
     // The picture shows everything asked so far.
@@ -154,6 +156,7 @@ private:
     unsigned requestedPicture; // the newest request's serial
     unsigned shownPicture;     // the serial of the picture shown
     bool frameWanted;          // F12 waits for a full-size picture
+    DisplayRequest requestedDisplay; // the scaled copy the newest request asked for
     double lastInterfaceAt;    // when the last interface frame was swapped
     unsigned seenRevision; // the edit session's revision the picture and panels show
     unsigned seenTracksRevision; // the running tracks' revision last asked to be drawn

@@ -188,6 +188,8 @@ struct StudioModel
     bool showFrame = false;      // the 1280 x 720 frame rather than the 1024 x 768 window picture
     unsigned windowPicture = 0;  // GL texture names
     unsigned framePicture = 0;
+    unsigned displayPicture = 0; // the one shown, scaled to displaySize by the picture thread
+    DisplayRequest displaySize;
     PanelRect pictureShown{0, 0, 0, 0}; // where the picture panel drew the picture last
     std::string status;          // the last thing the studio did for the user ("wrote ...")
     bool textFieldActive = false; // a text field had the keyboard at the end of the last frame

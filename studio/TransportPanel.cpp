@@ -69,6 +69,21 @@ void DrawTransportPanel(StudioModel& model, const PanelRect& rect)
         ImGui::SameLine();
         if (ImGui::RadioButton("frame 1280 x 720 (P)", model.showFrame))
             model.showFrame = true;
+        // The size pictures are drawn at while things move; full size when still.
+        ImGui::SameLine();
+        ImGui::TextUnformatted("   Preview:");
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(90.0f);
+        if (ImGui::BeginCombo("##preview", PreviewScale::Name(model.preview.choice)))
+        {
+            for (PreviewScale::Choice choice : {PreviewScale::Choice::automatic, PreviewScale::Choice::full,
+                                                PreviewScale::Choice::halfArea, PreviewScale::Choice::quarterArea})
+                if (ImGui::Selectable(PreviewScale::Name(choice), choice == model.preview.choice))
+                    model.preview.choice = choice;
+            ImGui::EndCombo();
+        }
+        ImGui::SameLine();
+        ImGui::TextDisabled("drawn at %s", PreviewScale::Name(model.timing.scale).c_str());
         if (!model.status.empty())
         {
             ImGui::SameLine();
