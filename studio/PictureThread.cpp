@@ -23,9 +23,9 @@ PictureThread::PictureThread(SDL_Window* interfaceWindow)
     if (hiddenWindow == nullptr)
         ZEMB_THROW(Zemb::String("Could not make the picture's window: ") + SDL_GetError());
 
-    // The context is made on a thread of lower priority: a software renderer's drawing threads,
-    // made with the context, take that priority from it, so the interface's frames come first
-    // and the picture has the rest of the machine. The interface's context moves there for the
+    // The context is made on a thread of a little lower priority: a software renderer's drawing
+    // threads, made with the context, take that priority from it, so the interface's frames
+    // come first. Only a little: much lower, and any busy program would starve the picture. The interface's context moves there for the
     // while, to be shared.
     SDL_GLContext interfaceContext = SDL_GL_GetCurrentContext();
     SDL_GL_MakeCurrent(interfaceWindow, nullptr);

@@ -67,7 +67,7 @@ public:
 
 private:
     // How much lower the picture's threads run than the interface's (a nice value).
-    static constexpr int pictureNice = 10;
+    static constexpr int pictureNice = 3;
     // The calling thread, and the threads it makes from now on, at the picture's priority.
     static void Yield();
     void Loop();
