@@ -53,21 +53,20 @@ float OverlayFlicker(int randomValue)
     return static_cast<float>(randomValue % 2500) / 2500.0f * 0.39999998f + 0.6f;
 }
 
-void DrawOverlays(Texture* const overlays[overlayCount])
+void ReadOverlayOpacities(float opacities[overlayCount])
 {
-    const int endLogo = overlayCount - 2;
-    float endLogoFade = 0.0f;
     for (int i = 0; i < overlayCount - 1; ++i)
-    {
-        float fade = Sync::GetValue(overlayFadeTracks[i]);
-        if (i == endLogo)
-            endLogoFade = fade;
-        if (fade > 0.0f)
-            DrawOverlay(*overlays[i], fade);
-    }
+        opacities[i] = Sync::GetValue(overlayFadeTracks[i]);
     // Drawn every frame, whatever the fades, so the sequence does not depend on the tracks.
     float flicker = OverlayFlicker(std::rand());
-    float opacity = Sync::GetValue(overlayFadeTracks[overlayCount - 1]) * endLogoFade * flicker;
-    if (opacity > 0.0f)
-        DrawOverlay(*overlays[overlayCount - 1], opacity);
+    const int endLogo = overlayCount - 2;
+    opacities[overlayCount - 1] =
+        Sync::GetValue(overlayFadeTracks[overlayCount - 1]) * opacities[endLogo] * flicker;
+}
+
+void DrawOverlays(Texture* const overlays[overlayCount], const float opacities[overlayCount])
+{
+    for (int i = 0; i < overlayCount; ++i)
+        if (opacities[i] > 0.0f)
+            DrawOverlay(*overlays[i], opacities[i]);
 }

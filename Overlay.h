@@ -16,8 +16,12 @@ extern const char* const overlayFadeTracks[overlayCount];
 // Draws texture over the whole viewport, its alpha scaled by opacity.
 void DrawOverlay(const Texture& texture, float opacity);
 
-// One frame's overlays: every image whose fade is above 0, in order.
-void DrawOverlays(Texture* const overlays[overlayCount]);
+// One frame's opacity of each image: its fade, the last one's scaled by the end logo's fade
+// and the flicker. Reads the fade tracks in drawing order and draws one rand() value.
+void ReadOverlayOpacities(float opacities[overlayCount]);
+
+// One frame's overlays: every image whose opacity is above 0, in order.
+void DrawOverlays(Texture* const overlays[overlayCount], const float opacities[overlayCount]);
 
 // The last image's per-frame factor, 0.6 up to (not including) 1, from one rand() value.
 float OverlayFlicker(int randomValue);
