@@ -1,17 +1,14 @@
 // The title and credit images: each faded over the frame by its own track, the last
 // one flickering while the end logo is up. Fixed-function drawing into whatever
 // framebuffer and viewport are bound; detects no errors.
+// The images, their order and their fades are DemoTracks::overlays.
 #pragma once
+
+#include "DemoTracks.h"
 
 class Texture;
 
-constexpr int overlayCount = 17;
-
-// The image files, in drawing order.
-extern const char* const overlayFiles[overlayCount];
-
-// The fade track of each image, in the same order.
-extern const char* const overlayFadeTracks[overlayCount];
+using DemoTracks::overlayCount;
 
 // Draws texture over the whole viewport, its alpha scaled by opacity.
 void DrawOverlay(const Texture& texture, float opacity);

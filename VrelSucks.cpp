@@ -44,7 +44,7 @@ VrelSucks::VrelSucks()
         finalTarget = new RenderTarget(1280, 720, false);
         skybox = new CubeTexture("Data/skyboxlol.jpg");
         for (int i = 0; i < overlayCount; ++i)
-            overlays[i] = new Texture(overlayFiles[i]);
+            overlays[i] = new Texture(Zemb::String("Data/") + DemoTracks::overlays[i].file);
     }
     catch (...)
     {

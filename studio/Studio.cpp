@@ -17,6 +17,7 @@
 
 #include "ChoreographySource.h"
 #include "Demo.h"
+#include "DemoTracks.h"
 #include "EditActions.h"
 #include "FileWatcher.h"
 #include "GL.h"
@@ -125,7 +126,7 @@ Studio::Studio(const StudioOptions& options)
     WindowFramebuffer::Set(picture->GetFramebuffer());
 
     time = std::make_unique<MusicTime>(Sync::Instance().rowRate);
-    transport = std::make_unique<Transport>(demo->GetAudio(), *time, Demo::endTime);
+    transport = std::make_unique<Transport>(demo->GetAudio(), *time, DemoTracks::endSeconds);
     if (options.at)
     {
         transport->Pause();
@@ -145,9 +146,9 @@ Studio::Studio(const StudioOptions& options)
     model->windowPicture = picture->GetTexture(0)->GetId();
     model->framePicture = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0)->GetId();
     std::string error;
-    model->waveform = Waveform::Decode(Demo::musicFile, waveformBucketSeconds, error);
+    model->waveform = Waveform::Decode(DemoTracks::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
-        model->problems.Set(Demo::musicFile, {Problem{Demo::musicFile, 0, error + " (no waveform)"}});
+        model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
     ShowSourceProblems();
     seenRevision = edits->Revision();

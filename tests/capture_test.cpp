@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "StbImage.h"
@@ -195,10 +196,10 @@ TEST_F(CaptureTest, FlashCheckPassesTheDropAndNamesAStrobe)
 // one dimmed and brightening a few frames later.
 TEST_F(CaptureTest, HitsPeakOnTheFrameOfTheBeat)
 {
-    // Beats counted from the start at 140 per minute: bar 9 beat 2, bars 17, 29 and 33 beat 1.
+    // Beats counted from the start at the music's tempo: bar 9 beat 2, bars 17, 29 and 33 beat 1.
     for (int beat : {33, 64, 112, 128})
     {
-        double seconds = beat * 60.0 / 140.0;
+        double seconds = beat * 60.0 / DemoTracks::beatsPerMinute;
         int beatFrame = static_cast<int>(std::ceil(seconds * 60.0 - 1e-6));
         int firstFrame = beatFrame - 3;
         fs::path frames = folder / ("beat-" + std::to_string(beat));

@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "DemoTracks.h"
 #include "Choreography.h"
 #include "ChoreographySource.h"
 #include "InputQueue.h"
@@ -40,7 +41,7 @@
 
 namespace
 {
-    const double rowRate = 56.0 / 3.0;
+    const double rowRate = DemoTracks::rowsPerSecond;
 
     TEST(StudioTime, BarBeatAndSecondsComeFromRows)
     {

@@ -31,6 +31,7 @@
 #include "CommandLine.h"
 #include "DataFolder.h"
 #include "Demo.h"
+#include "DemoTracks.h"
 #include "FlashCheck.h"
 #include "FrameWriter.h"
 #include "GL.h"
@@ -84,7 +85,7 @@ namespace
         long fpsNumerator = 60;
         long fpsDenominator = 1;
         double from = 0.0;
-        double to = Demo::endTime;
+        double to = DemoTracks::endSeconds;
         std::vector<double> moments;
         bool window = false;
         std::string out;
@@ -275,13 +276,16 @@ namespace
             Fail("--at captures stills: write them to a directory, not to a video");
         if (!options.video && options.videoOnlyOption)
             Fail("--size, --preset and --crf shape a video: write to FILE.mp4");
-        if (options.to > Demo::endTime)
-            Fail("--to: the production ends at 65 s");
+        char endText[32];
+        std::snprintf(endText, sizeof endText, "the production ends at %g s", DemoTracks::endSeconds);
+        const std::string ends = endText;
+        if (options.to > DemoTracks::endSeconds)
+            Fail("--to: " + ends);
         if (options.from >= options.to && options.moments.empty())
             Fail("--from must lie before --to");
         for (double moment : options.moments)
-            if (moment >= Demo::endTime)
-                Fail("--at: the production ends at 65 s");
+            if (moment >= DemoTracks::endSeconds)
+                Fail("--at: " + ends);
         return options;
     }
 
@@ -485,7 +489,7 @@ namespace
             settings.fpsDenominator = options.fpsDenominator;
             settings.from = options.from;
             settings.duration = options.to - options.from;
-            settings.music = access(Demo::musicFile, R_OK) == 0 ? Demo::musicFile : "";
+            settings.music = access(DemoTracks::musicFile, R_OK) == 0 ? DemoTracks::musicFile : "";
             settings.preset = options.preset;
             settings.crf = options.crf;
             encoder = std::make_unique<VideoEncoder>(settings);
