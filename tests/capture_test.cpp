@@ -293,7 +293,7 @@ TEST_F(CaptureTest, SignalsStopACaptureWithoutLeavingAPartialFile)
     {
         SCOPED_TRACE(signal);
         fs::path video = folder / (std::string(signal) + ".mp4");
-        std::string partial = video.string() + ".partial";
+        std::string partial = (folder / ("." + std::string(signal) + ".mp4.partial")).string();
         std::string script = capture + " --fps 10 --from 0 --to 60 --preset ultrafast --out \"" + video.string() +
                              "\" & pid=$!; i=0; while [ ! -s \"" + partial + "\" ] && [ $i -lt 600 ]; do sleep 0.1; " +
                              "i=$((i+1)); done; kill -" + signal + " $pid; wait $pid";

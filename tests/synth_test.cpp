@@ -418,7 +418,7 @@ namespace
         EXPECT_EQ(Read32(one, 24), 44100u);      // rate
         EXPECT_EQ(Read32(one, 32) >> 16, 16u);   // bits per sample
         EXPECT_EQ(Read32(one, 40), 88200u * 4u); // data bytes
-        EXPECT_FALSE(fs::exists(dir / "one.wav.part"));
+        EXPECT_FALSE(fs::exists(dir / ".one.wav.partial"));
     }
 
     TEST_F(SynthProgram, BadScoreOrPathWritesNothing)

@@ -3,11 +3,11 @@
 // The two font files are found once through fontconfig and then loaded into a private font set, so nothing
 // else on the machine can stand in for a glyph and the same package gives the same bytes. Bad arguments exit 2, a
 // missing font or a failed write 1, before anything is written or with nothing half-written: each PNG goes
-// to a temporary name and is renamed.
+// to a temporary name and is renamed (AtomicFile).
 
+#include "AtomicFile.h"
 #include "CommandLine.h"
 #include "DemoTracks.h"
-#include "WriteAtomically.h"
 #include "Zemb/Exception.h"
 
 #include <cairo.h>
@@ -329,9 +329,14 @@ namespace
                                             : static_cast<unsigned char>(std::min(255u, (premultiplied * 255u + alpha / 2) / alpha));
                     }
                 }
-            WriteAtomically(path, [&bytes](const char* name) {
-                return stbi_write_png(name, kWidth, kHeight, 4, bytes.data(), kWidth * 4) != 0;
-            });
+            std::string why;
+            if (!AtomicFile::Write(
+                    path,
+                    [&bytes](const std::string& temporary) {
+                        return stbi_write_png(temporary.c_str(), kWidth, kHeight, 4, bytes.data(), kWidth * 4) != 0;
+                    },
+                    why))
+                ZEMB_THROW(why.c_str());
         }
 
     private:
