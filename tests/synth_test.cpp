@@ -485,7 +485,7 @@ namespace
     // tracks, the studio's grid and the picture's throb all count the music's beats.
     TEST(SynthMusic, ScoreAndSceneBeatKeepTheProductionsGrid)
     {
-        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/tools/music/pell00r-wirlow.score");
+        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/content/pell00r-wirlow.score");
         EXPECT_EQ(score.tempo, DemoTracks::beatsPerMinute);
         EXPECT_EQ(score.beatsPerBar, DemoTracks::beatsPerBar);
 
@@ -503,7 +503,7 @@ namespace
     // Another part of the production is timed to these sections: moving them is a change to both.
     TEST(SynthMusic, CommittedScoreKeepsItsSections)
     {
-        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/tools/music/pell00r-wirlow.score");
+        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/content/pell00r-wirlow.score");
         struct Expected
         {
             const char* name;

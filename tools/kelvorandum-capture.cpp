@@ -35,6 +35,7 @@
 #include "FlashCheck.h"
 #include "FrameWriter.h"
 #include "GL.h"
+#include "HeadlessDemo.h"
 #include "Main.h"
 #include "PixelReader.h"
 #include "PngEncoder.h"
@@ -465,11 +466,8 @@ namespace
     int Capture(const Options& options)
     {
         std::vector<double> moments = Moments(options);
-        GLWindow window(MainSettings::title, false, MainSettings::width, MainSettings::height,
-                        MainSettings::windowedStyle);
-        Extensions::Load();
-        Demo demo;
-        demo.GetAudio().Pause();
+        HeadlessDemo headless;
+        Demo& demo = headless.GetDemo();
 
         Texture* finalFrame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
         int width = options.window ? MainSettings::width : finalFrame->GetWidth();
@@ -512,7 +510,7 @@ namespace
 
         Progress progress(moments.size());
         CaptureOutcome outcome = CaptureFrames(
-            demo, window, reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
+            demo, headless.GetWindow(), reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
         progress.Finish();
         if (outcome.stopped)
         {

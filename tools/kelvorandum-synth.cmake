@@ -1,4 +1,4 @@
-# kelvorandum-synth: renders the demo's music from its text score (tools/music/*.score).
+# kelvorandum-synth: renders the demo's music from its text score (content/*.score).
 # The synthesiser itself is a library so its tests can parse and render without a process.
 file(GLOB KELVO_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/synth/*.cpp)
 add_library(kelvo_synth STATIC ${KELVO_SYNTH_SOURCES})
