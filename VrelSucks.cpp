@@ -17,6 +17,8 @@
 #include "Sync.h"
 #include "Texture.h"
 
+float VrelSucks::previewScale = 1.0f;
+
 VrelSucks* VrelSucks::Instance()
 {
     static VrelSucks instance;
@@ -25,7 +27,7 @@ VrelSucks* VrelSucks::Instance()
 
 VrelSucks::VrelSucks()
     : vertexShaders{}, fragmentShaders{}, programs{}, blitVertexShader(nullptr),
-      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), finalTarget(nullptr),
+      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), previewTarget(nullptr), finalTarget(nullptr),
       skybox(nullptr), overlays{}
 {
     try
@@ -70,6 +72,7 @@ void VrelSucks::Release()
     delete blitFragmentShader;
     delete blitProgram;
     delete sceneTarget;
+    delete previewTarget;
     delete finalTarget;
     delete skybox;
     for (Texture*& overlay : overlays)
@@ -79,7 +82,7 @@ void VrelSucks::Release()
     }
     blitVertexShader = blitFragmentShader = nullptr;
     blitProgram = nullptr;
-    sceneTarget = finalTarget = nullptr;
+    sceneTarget = previewTarget = finalTarget = nullptr;
     skybox = nullptr;
 }
 
@@ -171,7 +174,7 @@ void VrelSucks::DrawScene(const FrameValues& values, Program* program)
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
     PassMarker::Mark("scene");
     sceneTarget->Bind();
-    glViewport(0, 0, 1280, 720);
+    glViewport(0, 0, static_cast<GLsizei>(1280 * previewScale), static_cast<GLsizei>(720 * previewScale));
     program->Use();
     glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
     program->SetUniform("Time", values.time);
@@ -194,7 +197,13 @@ void VrelSucks::DrawScene(const FrameValues& values, Program* program)
 void VrelSucks::DrawAfterScene(const FrameValues& values)
 {
     PassMarker::Mark("copy");
-    CopyScene();
+    if (previewScale < 1.0f)
+    {
+        StretchPreview();
+        CopyScene(previewTarget);
+    }
+    else
+        CopyScene(sceneTarget);
 
     PassMarker::Mark("overlays");
     DrawOverlays(overlays, values.overlayOpacities);
@@ -216,13 +225,43 @@ void VrelSucks::DrawAfterScene(const FrameValues& values)
     Present();
 }
 
-void VrelSucks::CopyScene()
+void VrelSucks::SetPreviewScale(float scale)
+{
+    previewScale = scale < 0.25f ? 0.25f : (scale > 1.0f ? 1.0f : scale);
+}
+
+void VrelSucks::StretchPreview()
+{
+    if (previewTarget == nullptr)
+        previewTarget = new RenderTarget(sceneTarget->GetWidth(), sceneTarget->GetHeight(), false);
+    previewTarget->Bind();
+    glViewport(0, 0, previewTarget->GetWidth(), previewTarget->GetHeight());
+    // The part of the scene target the smaller raster kept: as much of it as the whole target holds
+    // of the full raster.
+    float kept = previewScale;
+    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(kept, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(kept, kept);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, kept);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void VrelSucks::CopyScene(RenderTarget* source)
 {
     // Stretches the kept region over PerkProc's full frame.
     PerkProc::Instance()->target->Bind();
     glViewport(0, 0, 1280, 720);
     blitProgram->Use();
-    glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
+    glBindTexture(GL_TEXTURE_2D, source->GetTexture(0)->GetId());
     blitProgram->SetUniform("Tex", 0);
     blitProgram->SetUniform("Width", 1280.0f);
     blitProgram->SetUniform("Height", 720.0f);

@@ -24,6 +24,11 @@ public:
     // so that the driver's first-draw work is done before the music starts.
     void WarmUp();
 
+    // For a tool's preview: the scene's raster drawn at scale (0.25 to 1) of its width and height
+    // and stretched back before the copy, so that a software renderer draws it sooner. The
+    // demo never calls it; at 1, the default, the frame is drawn as always.
+    static void SetPreviewScale(float scale);
+
     // The finished 1280 x 720 frame, before it is shown letterboxed on the window.
     RenderTarget* GetFinalTarget() const { return finalTarget; }
 
@@ -67,7 +72,9 @@ private:
     // The frame's passes: the scene with one world's program, then the rest of the chain.
     void DrawScene(const FrameValues& values, Program* program);
     void DrawAfterScene(const FrameValues& values);
-    void CopyScene();
+    // Stretches the scene's raster, drawn at previewScale, over the whole scene target's size.
+    void StretchPreview();
+    void CopyScene(RenderTarget* source);
     void Present();
 
     Shader* vertexShaders[worldCount];
@@ -77,7 +84,9 @@ private:
     Shader* blitFragmentShader;
     Program* blitProgram;
     RenderTarget* sceneTarget;
+    RenderTarget* previewTarget; // made at the first preview
     RenderTarget* finalTarget;
     CubeTexture* skybox;
     Texture* overlays[overlayCount];
+    static float previewScale;
 };

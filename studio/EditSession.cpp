@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "DemoTracks.h"
-#include "SyncDevice.h"
+#include "StudioTracks.h"
 
 namespace
 {
@@ -45,8 +45,8 @@ namespace
     }
 }
 
-EditSession::EditSession(std::string sourcePath, std::string trackFolder, SyncDevice& device, double endRow)
-    : sourcePath(std::move(sourcePath)), trackFolder(std::move(trackFolder)), device(device), endRow(endRow),
+EditSession::EditSession(std::string sourcePath, std::string trackFolder, StudioTracks& tracks, double endRow)
+    : sourcePath(std::move(sourcePath)), trackFolder(std::move(trackFolder)), tracks(tracks), endRow(endRow),
       revision(0), journal(this->sourcePath), journalPending(false), journaledRevision(0)
 {
     // A save that a kill interrupted is finished (or undone) before anything is read.
@@ -106,7 +106,7 @@ void EditSession::Publish(const Choreography::Document* before)
         if (old != nullptr && SameKeys(*old, track))
             continue;
         std::vector<TrackKey> keys = Choreography::PlayerKeys(track);
-        device.ReplaceKeys(track.name.c_str(), keys.data(), static_cast<std::int32_t>(keys.size()));
+        tracks.Replace(track.name, keys);
     }
     ++revision;
 }
@@ -439,8 +439,7 @@ bool EditSession::UpdateJournal(std::string& why)
 
 float EditSession::ValueAt(const std::string& track, double row) const
 {
-    int index = device.FindTrack(track.c_str());
-    return index >= 0 ? device.tracks[index]->GetValueAt(row) : 0.0f;
+    return tracks.ValueAt(track, row);
 }
 
 std::vector<Section> EditSession::Sections() const

@@ -21,7 +21,7 @@
 #include "RecoveryJournal.h"
 #include "Sections.h"
 
-struct SyncDevice;
+class StudioTracks;
 
 class EditSession
 {
@@ -29,7 +29,7 @@ public:
     // sourcePath: the choreography source; trackFolder: where its track files go ("Data");
     // endRow: where the last section ends. Reads the source at once; what fails to read or
     // parse is in SourceProblems() and editing waits for a good version on disk.
-    EditSession(std::string sourcePath, std::string trackFolder, SyncDevice& device, double endRow);
+    EditSession(std::string sourcePath, std::string trackFolder, StudioTracks& tracks, double endRow);
 
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
@@ -101,7 +101,8 @@ public:
     // nothing is unsaved). False with the reason when it cannot be written.
     bool UpdateJournal(std::string& why);
 
-    // The track's value as the running demo's player evaluates it; 0 for a track it lacks.
+    // The track's value as the running demo's player evaluates it (a track the source lacks as
+    // its file in Data/ holds it).
     float ValueAt(const std::string& track, double row) const;
     // The document's sections, each ending where the next begins.
     std::vector<Section> Sections() const;
@@ -124,7 +125,7 @@ private:
 
     std::string sourcePath;
     std::string trackFolder;
-    SyncDevice& device;
+    StudioTracks& tracks;
     double endRow;
     std::unique_ptr<Choreography::EditHistory> history;
     std::vector<Problem> problems;

@@ -9,7 +9,6 @@
 #include "GL.h"
 #include "Shader.h"
 #include "ShaderLog.h"
-#include "SyncDevice.h"
 #include "Zemb/Exception.h"
 
 namespace
@@ -33,7 +32,7 @@ namespace
     }
 }
 
-Reloader::Reloader(Problems& problems, SyncDevice& device) : problems(problems), device(device) {}
+Reloader::Reloader(Problems& problems) : problems(problems) {}
 
 bool Reloader::Apply(const std::string& path)
 {
@@ -41,9 +40,6 @@ bool Reloader::Apply(const std::string& path)
         return ApplyShader(path, GL_VERTEX_SHADER);
     if (EndsWith(path, ".frag"))
         return ApplyShader(path, GL_FRAGMENT_SHADER);
-    const std::string prefix = "Data/_";
-    if (path.compare(0, prefix.size(), prefix) == 0 && EndsWith(path, ".track"))
-        return ApplyTrackFile(path, path.substr(prefix.size(), path.size() - prefix.size() - 6));
     return ApplyAsset(path);
 }
 
@@ -103,21 +99,4 @@ bool Reloader::ApplyAsset(const std::string& path)
     bool changed = failures.empty();
     problems.Set(path, std::move(failures));
     return changed;
-}
-
-bool Reloader::ApplyTrackFile(const std::string& path, const std::string& name)
-{
-    SyncTrack track{nullptr, nullptr, 0};
-    if (track.Load(path.c_str()) != 0)
-    {
-        problems.Set(path, {Problem{path, 0, "could not be read; the track keeps its keys"}});
-        return false;
-    }
-    bool replaced = device.ReplaceKeys(name.c_str(), track.keys, track.keyCount);
-    std::free(track.keys);
-    if (!replaced)
-        problems.Set(path, {Problem{path, 0, "no memory for the new keys; the track keeps its old ones"}});
-    else
-        problems.Clear(path);
-    return replaced;
 }

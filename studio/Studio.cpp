@@ -1,8 +1,8 @@
-// Studio: the loop. A demo frame is drawn only when its moment, its tracks or its assets
-// changed, so a paused studio on a software renderer stays as quick as its interface;
-// input is read before every frame, so it never waits longer than one demo frame. The
-// interface is built before the demo frame is drawn and rendered after it, so an edit made in
-// a panel is in the picture of the same frame.
+// Studio: the loop. A demo frame is asked for only when its moment, its tracks or its assets
+// changed, and drawn on the picture thread while the interface goes on at the display's rate;
+// each finished picture is shown from the interface frame after it arrives. Edits and reloads
+// reach the picture thread as commands in the order they were made, so the next picture shows
+// all of them.
 #include "Studio.h"
 
 #include <imgui.h>
@@ -25,9 +25,10 @@
 #include "Layout.h"
 #include "Main.h"
 #include "Panels.h"
-#include "PassTimer.h"
+#include "DemoStage.h"
+#include "PictureThread.h"
+#include "StudioTracks.h"
 #include "PngFile.h"
-#include "Reloader.h"
 #include "SignalCatcher.h"
 #include "RenderTarget.h"
 #include "Sync.h"
@@ -46,21 +47,11 @@ namespace
     constexpr int fieldWaitFrames = 3;
     constexpr double waveformBucketSeconds = 0.005;
     const char* const frameSource = "frame";
+    constexpr double displayRate = 60.0; // interface frames a second at most, for a display without a refresh to wait on
 
-    // Where the value listener writes while a demo frame is drawn.
-    std::vector<TrackValue>* valuesBeingRead = nullptr;
-
-    void RecordValue(const char* trackName, float value)
+    double Now()
     {
-        if (valuesBeingRead == nullptr)
-            return;
-        for (TrackValue& known : *valuesBeingRead)
-            if (known.name == trackName)
-            {
-                known.value = value;
-                return;
-            }
-        valuesBeingRead->push_back(TrackValue{trackName, value});
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     }
 }
 
@@ -101,8 +92,9 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 
 Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
-      quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastDrawCounter(0),
-      seenRevision(0), lastJournalCounter(0), exitCode(0), restingFrames(0), awaitingField(0)
+      quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastPictureAt(0.0),
+      requestedPicture(0), shownPicture(0), frameWanted(false), lastInterfaceAt(0.0), seenRevision(0),
+      lastJournalCounter(0), exitCode(0), restingFrames(0), awaitingField(0)
 {
     // A signal must reach the studio as a signal, not as a quit that waits on a dialog.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -110,7 +102,19 @@ Studio::Studio(const StudioOptions& options)
     window = std::make_unique<GLWindow>(title, false, options.width, options.height, MainSettings::windowedStyle);
     SDL_SetWindowResizable(window->GetHandle(), SDL_TRUE);
     Extensions::Load();
+    try
+    {
+        Start(options);
+    }
+    catch (...)
+    {
+        Release();
+        throw;
+    }
+}
 
+void Studio::Start(const StudioOptions& options)
+{
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     imguiStarted = true;
@@ -121,12 +125,14 @@ Studio::Studio(const StudioOptions& options)
     ImGui_ImplOpenGL2_Init();
     input = std::make_unique<InputQueue>();
 
-    demo = std::make_unique<Demo>();
-    picture = std::make_unique<RenderTarget>(MainSettings::width, MainSettings::height, false);
-    WindowFramebuffer::Set(picture->GetFramebuffer());
+    pictureThread = std::make_unique<PictureThread>(window->GetHandle());
+    {
+        PictureThread::Here here(*pictureThread);
+        stage = std::make_unique<DemoStage>();
+    }
 
     time = std::make_unique<MusicTime>(Sync::Instance().rowRate);
-    transport = std::make_unique<Transport>(demo->GetAudio(), *time, DemoTracks::endSeconds);
+    transport = std::make_unique<Transport>(stage->GetAudio(), *time, DemoTracks::endSeconds);
     if (options.at)
     {
         transport->Pause();
@@ -134,17 +140,18 @@ Studio::Studio(const StudioOptions& options)
     }
 
     // The source's keys go into the running tracks at once: the editor shows the source, so
-    // the picture plays it, even before it is saved and compiled.
-    edits = std::make_unique<EditSession>(options.choreography, options.trackFolder, *Sync::Instance().device,
-                                          transport->LastRow());
+    // the picture plays it, even before it is saved and compiled. They reach the demo as
+    // commands on the picture thread, in the order they were made.
+    tracks = std::make_unique<StudioTracks>("Data/", [this](const std::string& track, const std::vector<TrackKey>& keys) {
+        pictureThread->Post([this, track, keys] { stage->ReplaceKeys(track, keys); });
+    });
+    edits = std::make_unique<EditSession>(options.choreography, options.trackFolder, *tracks, transport->LastRow());
     model = std::make_unique<StudioModel>(*transport, *time, *edits);
     if (options.view)
     {
         model->editorView = *options.view;
         model->focusEditor = true;
     }
-    model->windowPicture = picture->GetTexture(0)->GetId();
-    model->framePicture = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0)->GetId();
     std::string error;
     model->waveform = Waveform::Decode(DemoTracks::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
@@ -166,28 +173,38 @@ Studio::Studio(const StudioOptions& options)
     watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
     for (const std::string& folder : watcher->Missing())
         model->problems.Set(folder, {Problem{folder, 0, "cannot be watched: changes there are not seen"}});
-    reloader = std::make_unique<Reloader>(model->problems, *Sync::Instance().device);
-    passTimer = std::make_unique<PassTimer>();
-    model->timing.gpuAvailable = passTimer->Available();
+    model->timing.gpuAvailable = stage->TimerAvailable();
+    pictureThread->Start();
 }
 
 Studio::~Studio()
 {
-    WindowFramebuffer::Set(0);
-    passTimer.reset();
+    Release();
+}
+
+void Studio::Release()
+{
+    // The picture thread ends first: nothing else may touch the stage while it draws.
+    if (pictureThread)
+        pictureThread->Stop();
     input.reset();
-    reloader.reset();
     watcher.reset();
     model.reset();
     edits.reset();
+    tracks.reset();
     transport.reset();
-    picture.reset();
-    demo.reset();
+    if (stage)
+    {
+        PictureThread::Here here(*pictureThread);
+        stage.reset();
+    }
+    pictureThread.reset();
     if (imguiStarted)
     {
         ImGui_ImplOpenGL2_Shutdown();
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
+        imguiStarted = false;
     }
     window.reset();
     signals.reset();
@@ -196,9 +213,9 @@ Studio::~Studio()
 bool Studio::Frame(bool mayWait)
 {
     SDL_Event event;
-    // Queued input is given out a frame at a time: the studio does not sleep while any waits.
-    bool idle = !transport->IsPlaying() && !model->shuttle.Moving() && !needsDraw && chords.empty() &&
-                !input->Pending();
+    // Queued input is given out a frame at a time: the studio does not sleep while any waits. A
+    // picture being drawn wakes it when it arrives.
+    bool idle = !Moving() && !needsDraw && chords.empty() && !input->Pending();
     bool woken = false;
     if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
     {
@@ -222,20 +239,20 @@ bool Studio::Frame(bool mayWait)
         exitCode = 128 + signal;
         return false;
     }
+    bool pictureArrived = pictureThread->TakeAnswers() > 0;
     bool filesChanged = ReloadChangedFiles();
     unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
-    model->shuttle.Update(static_cast<double>(SDL_GetPerformanceCounter()) /
-                          static_cast<double>(SDL_GetPerformanceFrequency()));
+    model->shuttle.Update(Now());
     if (transport->Update())
         needsDraw = true;
 
-    // At rest (paused, no input, no file or edit, nothing to draw) the window already shows the
-    // last interface frame: drawing it again would only cost a software renderer a core's fifth.
-    // A few frames after the last change are still drawn, for the interface to settle.
-    bool resting = mayWait && idle && !woken && !filesChanged && revisionBefore == seenRevision && !needsDraw &&
-                   screenshot.empty() && !quit && !model->quitAnswered;
+    // At rest (paused, no input, no file or edit, no picture) the window already shows the last
+    // interface frame: drawing it again would only cost a software renderer a core's fifth. A
+    // few frames after the last change are still drawn, for the interface to settle.
+    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && revisionBefore == seenRevision &&
+                   !needsDraw && screenshot.empty() && !quit && !model->quitAnswered;
     restingFrames = resting ? restingFrames + 1 : 0;
     if (restingFrames > settleFrames)
         return true;
@@ -245,11 +262,14 @@ bool Studio::Frame(bool mayWait)
     SDL_GL_GetDrawableSize(window->GetHandle(), &width, &height);
     BuildInterface(width, height);
     TakeEdits();
-    // The panels show what a frame read one interface frame later: a screenshot waits for two
-    // interface frames after the picture last changed.
-    settledFrames = needsDraw ? 0 : settledFrames + 1;
+    // A still picture after a preview is drawn again full size.
+    if (!Moving() && model->timing.scale < 1.0f && shownPicture == requestedPicture)
+        needsDraw = true;
     if (needsDraw)
-        DrawDemoFrame();
+        RequestPicture();
+    // The panels show what a picture read one interface frame after it arrived: a screenshot
+    // waits for two interface frames after the picture shows everything asked.
+    settledFrames = PictureCurrent() ? settledFrames + 1 : 0;
     RenderInterface(width, height);
 
     std::string title = Title();
@@ -279,7 +299,109 @@ bool Studio::Frame(bool mayWait)
         quit = true;
     }
     SDL_GL_SwapWindow(window->GetHandle());
+    double now = Now();
+    if (lastInterfaceAt > 0.0)
+        model->timing.interfaceTimes.Add(now, (now - lastInterfaceAt) * 1000.0);
+    lastInterfaceAt = now;
+    if (mayWait)
+        Pace();
     return !quit;
+}
+
+bool Studio::Moving() const
+{
+    return transport->IsPlaying() || model->shuttle.Moving() || model->scrubbing || model->dragging;
+}
+
+bool Studio::PictureCurrent() const
+{
+    return !needsDraw && shownPicture == requestedPicture && !pictureThread->Busy();
+}
+
+void Studio::Pace()
+{
+    // Nothing to wait for when the display's refresh already paced the swap.
+    double left = 1.0 / displayRate - (Now() - lastInterfaceAt);
+    if (left > 0.001)
+        SDL_Delay(static_cast<Uint32>(left * 1000.0));
+}
+
+bool Studio::Settle(double timeoutSeconds)
+{
+    // Still, the picture to wait for is the newest asked; moving, a new one is always asked, so
+    // the one asked for now will do.
+    double until = Now() + timeoutSeconds;
+    if (!Frame(false))
+        return false;
+    unsigned target = requestedPicture;
+    int after = 0;
+    while (Now() < until)
+    {
+        if (!Moving())
+            target = requestedPicture;
+        bool shown = shownPicture >= target && (Moving() || !needsDraw) && !input->Pending();
+        after = shown ? after + 1 : 0;
+        if (after >= 2)
+            return true;
+        if (!shown)
+            SDL_Delay(2);
+        if (!Frame(false))
+            return false;
+    }
+    return false;
+}
+
+void Studio::RequestPicture()
+{
+    needsDraw = false;
+    unsigned serial = ++requestedPicture;
+    unsigned revision = seenRevision;
+    float scale = frameWanted ? 1.0f : model->preview.Next(Moving());
+    pictureThread->RequestFrame([this, serial, revision, scale] {
+        FrameReport report = stage->Draw(serial, revision, scale);
+        pictureThread->Answer([this, report] { TakePicture(report); });
+    });
+}
+
+void Studio::TakePicture(const FrameReport& report)
+{
+    // An older picture than the one shown (answers keep their order, so only after a restart of
+    // the thread) is dropped.
+    if (report.serial <= shownPicture && shownPicture != 0)
+        return;
+    shownPicture = report.serial;
+    stage->Showing(report.windowPicture);
+    model->windowPicture = report.windowPicture;
+    model->framePicture = report.framePicture;
+    drawnSeconds = report.seconds;
+    if (!report.values.empty())
+        model->values = report.values;
+    if (report.error.empty())
+        model->problems.Clear(frameSource);
+    else
+        model->problems.Set(frameSource, {Problem{frameSource, 0, report.error}});
+    FrameTiming& timing = model->timing;
+    if (!report.passes.empty())
+        timing.passes = report.passes;
+    timing.cpuMilliseconds = report.cpuMilliseconds;
+    timing.scale = report.scale;
+    timing.pictureTimes.Add(report.finishedAt, report.drawMilliseconds);
+    model->preview.Measured(report.scale, report.drawMilliseconds);
+    // The rate while the music plays: pictures one after another, smoothed a little.
+    if (transport->IsPlaying() && lastPictureAt > 0.0 && report.finishedAt > lastPictureAt)
+    {
+        double rate = 1.0 / (report.finishedAt - lastPictureAt);
+        double& shown = timing.framesPerSecond;
+        shown = shown > 0.0 ? shown * 0.8 + rate * 0.2 : rate;
+    }
+    lastPictureAt = report.finishedAt;
+    ++timing.demoFrames;
+    if (frameWanted && report.scale >= 1.0f)
+    {
+        frameWanted = false;
+        std::string written = WriteFrame();
+        model->status = written.empty() ? "could not write the frame" : "wrote " + written;
+    }
 }
 
 std::string Studio::Title() const
@@ -501,11 +623,18 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
         model->showFrame = !model->showFrame;
         break;
     case SDLK_F12:
-    {
-        std::string written = WriteFrame();
-        model->status = written.empty() ? "could not write the frame" : "wrote " + written;
+        // The frame written is full size: a preview waits for the full picture of its moment.
+        if (model->timing.scale >= 1.0f && PictureCurrent())
+        {
+            std::string written = WriteFrame();
+            model->status = written.empty() ? "could not write the frame" : "wrote " + written;
+        }
+        else
+        {
+            frameWanted = true;
+            needsDraw = true;
+        }
         break;
-    }
     case SDLK_q:
         if (control)
             RequestQuit();
@@ -630,8 +759,22 @@ bool Studio::ReloadChangedFiles()
             SourceChanged();
         else if (edits->IsOwnTrackFile(path))
             continue; // the studio's own save: the running tracks may already hold newer edits
-        else if (reloader->Apply(path))
+        else if (StudioTracks::IsTrackFile(path))
+            needsDraw = tracks->ReloadTrackFile(path, model->problems) || needsDraw;
+        else
+        {
+            // Rebuilt on the picture thread, before the picture asked for next.
+            pictureThread->Post([this, path] {
+                DemoStage::Reload reload = stage->Apply(path);
+                pictureThread->Answer([this, path, reload] {
+                    if (reload.problems.empty())
+                        model->problems.Clear(path);
+                    else
+                        model->problems.Set(path, reload.problems);
+                });
+            });
             needsDraw = true;
+        }
     }
     return !changed.empty();
 }
@@ -658,74 +801,8 @@ void Studio::SourceChanged()
     ShowSourceProblems();
 }
 
-void Studio::DrawDemoFrame()
-{
-    needsDraw = false;
-    WindowFramebuffer::Set(picture->GetFramebuffer());
-    drawnSeconds = demo->GetAudio().GetPosition();
-    // As the capture tool does: the last image's flicker follows the moment.
-    std::srand(static_cast<unsigned>(std::llround(drawnSeconds * 1000.0)));
-    // Errors left by the interface are not the frame's.
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
-
-    std::vector<TrackValue> values;
-    valuesBeingRead = &values;
-    Sync::valueRead = &RecordValue;
-    passTimer->BeginFrame();
-    Uint64 started = SDL_GetPerformanceCounter();
-    try
-    {
-        demo->Update();
-        model->problems.Clear(frameSource);
-    }
-    catch (const Zemb::Exception& exception)
-    {
-        model->problems.Set(frameSource, {Problem{frameSource, 0, FormatReport(exception).CStr()}});
-    }
-    Uint64 finished = SDL_GetPerformanceCounter();
-    passTimer->EndFrame();
-    Sync::valueRead = nullptr;
-    valuesBeingRead = nullptr;
-
-    // The window ignores alpha and the demo leaves whatever its last draw had there (the
-    // warm-up's invisible image leaves 0); shown through the interface's blending, that
-    // would hide the picture. Make both pictures opaque.
-    GLfloat clearColour[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    for (RenderTarget* target : {picture.get(), VrelSucks::Instance()->GetFinalTarget()})
-    {
-        target->Bind();
-        glViewport(0, 0, target->GetWidth(), target->GetHeight());
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-
-    model->values = std::move(values);
-    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    model->timing.cpuMilliseconds = (finished - started) * 1000.0 / frequency;
-    // The rate while the music plays: frames drawn one after another, smoothed a little.
-    if (transport->IsPlaying() && lastDrawCounter != 0)
-    {
-        double rate = frequency / static_cast<double>(finished - lastDrawCounter);
-        double& shown = model->timing.framesPerSecond;
-        shown = shown > 0.0 ? shown * 0.8 + rate * 0.2 : rate;
-    }
-    lastDrawCounter = finished;
-    ++model->timing.demoFrames;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 void Studio::BuildInterface(int width, int height)
 {
-    passTimer->Collect();
-    if (passTimer->Available() && !passTimer->Latest().empty())
-        model->timing.passes = passTimer->Latest();
-
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The queue's frame over what the backend read of SDL's state: injected events drive the
@@ -777,13 +854,15 @@ void Studio::RenderInterface(int width, int height)
 
 std::vector<unsigned char> Studio::ReadPicture()
 {
-    return ReadTexture(picture->GetTexture(0)->GetId(), MainSettings::width, MainSettings::height);
+    Settle();
+    return ReadTexture(model->windowPicture, MainSettings::width, MainSettings::height);
 }
 
 std::vector<unsigned char> Studio::ReadFrame()
 {
-    Texture* frame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
-    return ReadTexture(frame->GetId(), frame->GetWidth(), frame->GetHeight());
+    Settle();
+    RenderTarget* frame = VrelSucks::Instance()->GetFinalTarget();
+    return ReadTexture(model->framePicture, frame->GetWidth(), frame->GetHeight());
 }
 
 std::vector<unsigned char> Studio::ReadWindow(int& width, int& height)
@@ -798,8 +877,9 @@ std::string Studio::WriteFrame()
     char file[64];
     std::snprintf(file, sizeof file, "kelvorandum-%.3f.png", drawnSeconds);
     std::string name = frameFolder.empty() ? file : frameFolder + "/" + file;
-    Texture* frame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
-    if (drawnSeconds < 0.0 || !WritePng(name, ReadFrame(), frame->GetWidth(), frame->GetHeight()))
+    RenderTarget* frame = VrelSucks::Instance()->GetFinalTarget();
+    std::vector<unsigned char> pixels = ReadTexture(model->framePicture, frame->GetWidth(), frame->GetHeight());
+    if (drawnSeconds < 0.0 || !WritePng(name, pixels, frame->GetWidth(), frame->GetHeight()))
         return "";
     return name;
 }

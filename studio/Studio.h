@@ -1,8 +1,10 @@
 // Studio: the workbench around the running demo. Owns, in this order, the window and its GL
-// context, the Dear ImGui context with its SDL and OpenGL 2 backends and the queue that feeds it input, the
-// Demo itself (the same code as the demo, drawing into an off-screen 1024 x 768 picture that stands for the
-// window), the transport over the demo's music player, the choreography's edit session, the
-// panels' model, the file watcher and reloader and the GPU pass timer; released in reverse.
+// context, the Dear ImGui context with its SDL and OpenGL 2 backends and the queue that feeds it
+// input, the picture thread with the demo's stage (the same code as the demo, drawing into
+// off-screen pictures that stand for the window, on a thread and GL context of its own), the
+// transport over the demo's music player, the studio's tracks, the choreography's edit session,
+// the panels' model and the file watcher; released in reverse, the picture thread stopped first.
+// The interface never waits for a demo frame: it asks for one, and shows each as it arrives.
 // Construction throws Zemb::Exception like the demo's start-up; afterwards nothing a file or
 // a frame does ends it: failures are shown in the errors panel, and unsaved edits are never
 // dropped without asking.
@@ -15,16 +17,16 @@
 
 #include <SDL.h>
 
+#include "FrameReport.h"
 #include "StudioModel.h"
 
-class Demo;
+class DemoStage;
 class SignalCatcher;
 class FileWatcher;
 class GLWindow;
 class InputQueue;
-class PassTimer;
-class Reloader;
-class RenderTarget;
+class PictureThread;
+class StudioTracks;
 class Transport;
 
 struct StudioOptions
@@ -60,10 +62,16 @@ public:
     Studio(const Studio&) = delete;
     Studio& operator=(const Studio&) = delete;
 
-    // One pass: input, changed files, the clock, the demo's frame when anything it shows
-    // changed, the interface. mayWait lets an idle pass sleep until input or a short
-    // time-out. False once the user asked to quit, or the screenshot is written.
+    // One pass: input, changed files, the pictures that arrived, the clock, a request for a new
+    // picture when anything it shows changed, the interface. mayWait lets an idle pass sleep until
+    // input, a picture or a short time-out, and keeps a busy one to the display's rate. False
+    // once the user asked to quit, or the screenshot is written.
     bool Frame(bool mayWait);
+    // Frames until the picture shows everything asked of it so far and the panels show that
+    // picture, for at most timeoutSeconds; false if it did not come to that.
+    bool Settle(double timeoutSeconds = 120.0);
+    // Interface frames drawn so far.
+    int InterfaceFrames() const { return interfaceFrames; }
     // Frames until the end; the process exit code (1 when a screenshot could not be written,
     // 128 + the signal's number when a signal ended it).
     int Run();
@@ -81,7 +89,7 @@ public:
     // The window's title: the studio's, the source's path and a mark for unsaved edits.
     std::string Title() const;
 
-    // The demo's last picture as the studio holds it: 1024 x 768, top row first.
+    // The demo's picture as the studio shows it once settled (see Settle): 1024 x 768, top row first.
     std::vector<unsigned char> ReadPicture();
     // The finished 1280 x 720 frame behind it, as the capture tool reads it.
     std::vector<unsigned char> ReadFrame();
@@ -108,23 +116,31 @@ private:
     void SourceChanged();
     void TakeEdits();
     void PressNextChord();
-    void DrawDemoFrame();
+    // The transport, the shuttle, a scrub or a drag moves what the picture shows.
+    bool Moving() const;
+    void RequestPicture();
+    void TakePicture(const FrameReport& report);
+    // The picture shows everything asked so far.
+    bool PictureCurrent() const;
+    // Keeps a busy loop to the display's rate, sleeping the rest of a frame's time.
+    void Pace();
+    void Start(const StudioOptions& options);
+    void Release();
     void BuildInterface(int width, int height);
     void RenderInterface(int width, int height);
 
     std::unique_ptr<SignalCatcher> signals;
     std::unique_ptr<GLWindow> window;
     bool imguiStarted;
-    std::unique_ptr<Demo> demo;
-    std::unique_ptr<RenderTarget> picture;
+    std::unique_ptr<InputQueue> input;
+    std::unique_ptr<PictureThread> pictureThread;
+    std::unique_ptr<DemoStage> stage; // used on the picture thread only, once it runs
     std::unique_ptr<MusicTime> time;
     std::unique_ptr<Transport> transport;
+    std::unique_ptr<StudioTracks> tracks;
     std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
     std::unique_ptr<FileWatcher> watcher;
-    std::unique_ptr<Reloader> reloader;
-    std::unique_ptr<PassTimer> passTimer;
-    std::unique_ptr<InputQueue> input;
 
     std::string screenshot;
     std::string frameFolder;
@@ -134,7 +150,11 @@ private:
     int interfaceFrames;
     int settledFrames; // interface frames since the picture last changed
     double drawnSeconds; // the moment of the picture now shown
-    Uint64 lastDrawCounter;
+    double lastPictureAt; // when the picture before it was complete, while playing
+    unsigned requestedPicture; // the newest request's serial
+    unsigned shownPicture;     // the serial of the picture shown
+    bool frameWanted;          // F12 waits for a full-size picture
+    double lastInterfaceAt;    // when the last interface frame was swapped
     unsigned seenRevision; // the edit session's revision the picture and panels show
     Uint64 lastJournalCounter;
     int exitCode;

@@ -84,6 +84,14 @@ namespace
     }
 }
 
+void FrameTimes::Add(double at, double milliseconds)
+{
+    samples.push_back(Sample{at, static_cast<float>(milliseconds)});
+    auto kept = std::find_if(samples.begin(), samples.end(),
+                             [at](const Sample& sample) { return sample.at >= at - keptSeconds; });
+    samples.erase(samples.begin(), kept);
+}
+
 bool StudioModel::Edit(std::unique_ptr<Choreography::Operation> operation)
 {
     std::string label = operation->Label();

@@ -13,25 +13,36 @@
 
 #include "EditSession.h"
 #include "Editing.h"
+#include "FrameReport.h"
 #include "MusicTime.h"
 #include "PassTimer.h"
+#include "PreviewScale.h"
 #include "Problems.h"
 #include "Sections.h"
 #include "Shuttle.h"
 #include "Transport.h"
 #include "Waveform.h"
 
-struct TrackValue
-{
-    std::string name;
-    float value;
-};
-
 // The stretch of rows the time-based panels show; shared, so they zoom together.
 struct TimeView
 {
     double firstRow;
     double lastRow;
+};
+
+// Frame times of the last seconds, oldest first, for the timing panel's graph.
+struct FrameTimes
+{
+    static constexpr double keptSeconds = 5.0;
+    struct Sample
+    {
+        double at; // seconds on SDL's performance counter
+        float milliseconds;
+    };
+    std::vector<Sample> samples;
+
+    // A frame that ended at `at` after `milliseconds`; samples older than keptSeconds go.
+    void Add(double at, double milliseconds);
 };
 
 struct FrameTiming
@@ -41,6 +52,9 @@ struct FrameTiming
     double cpuMilliseconds = 0.0;        // the last demo frame, on the CPU
     double framesPerSecond = 0.0;        // demo frames while playing; 0 until measured
     int demoFrames = 0;                  // how many times the demo has drawn
+    float scale = 1.0f;                  // of the picture shown: below 1 a preview
+    FrameTimes interfaceTimes;           // from one interface frame to the next
+    FrameTimes pictureTimes;             // the picture thread's time for each picture
 };
 
 // The stretch of values the curve editor shows, bottom to top.
@@ -165,6 +179,9 @@ struct StudioModel
     FrameTiming timing;
     TimeView view{0.0, 0.0};
 
+    PreviewScale preview;        // the picture's size while things move
+    bool scrubbing = false;      // the playhead is being dragged, this frame
+    bool dragging = false;       // keys or a value are being dragged, this frame
     bool showFrame = false;      // the 1280 x 720 frame rather than the 1024 x 768 window picture
     unsigned windowPicture = 0;  // GL texture names
     unsigned framePicture = 0;

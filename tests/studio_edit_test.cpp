@@ -182,10 +182,12 @@ namespace
             EXPECT_EQ(ReadText(source), original);
         }
 
+        // A few frames, so that file events and input are taken in, then until the picture shows them.
         static void Settle()
         {
             for (int i = 0; i < 3; ++i)
                 studio->Frame(false);
+            ASSERT_TRUE(studio->Settle());
         }
 
         // Opens tracks in a view that has the keyboard, the playhead on row.
@@ -255,11 +257,19 @@ namespace
 
         static void Mouse(Uint32 type, ImVec2 at) { PushFrame(MouseEvent(type, at)); }
 
-        static void Click(ImVec2 at)
+        // As a hand double-clicks: the events arrive together, with their own times, however
+        // long the frames that take them in.
+        static void DoubleClick(ImVec2 at)
         {
-            Mouse(SDL_MOUSEMOTION, at);
-            Mouse(SDL_MOUSEBUTTONDOWN, at);
-            Mouse(SDL_MOUSEBUTTONUP, at);
+            for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONDOWN,
+                                SDL_MOUSEBUTTONUP})
+            {
+                SDL_Event event = MouseEvent(type, at);
+                SDL_PushEvent(&event);
+            }
+            for (int frame = 0; frame < 20 && (frame < 2 || studio->InputPending()); ++frame)
+                studio->Frame(false);
+            studio->Frame(false);
         }
 
         static void Drag(ImVec2 from, ImVec2 to)
@@ -353,9 +363,7 @@ namespace
         EXPECT_EQ(smooth.added[0], "    18:1             1  smooth");
 
         // 18:2 is row 552; a double-click there adds a key with the value under the pointer.
-        ImVec2 at = Point(552, 0.5);
-        Click(at);
-        Click(at);
+        DoubleClick(Point(552, 0.5));
         Change added = changed();
         ASSERT_EQ(added.added.size(), 1u);
         EXPECT_EQ(added.removed.size(), 0u);

@@ -34,6 +34,7 @@
 #include "ShaderLog.h"
 #include "StbImage.h"
 #include "Studio.h"
+#include "StudioTracks.h"
 #include "Sync.h"
 #include "SyncDevice.h"
 #include "Transport.h"
@@ -355,11 +356,13 @@ namespace
             return text;
         }
 
-        // A few frames, so that the file events of a write are taken in.
+        // A few frames, so that the file events of a write are taken in, then until the picture
+        // shows them.
         static void Settle()
         {
             for (int i = 0; i < 3; ++i)
                 studio->Frame(false);
+            ASSERT_TRUE(studio->Settle());
         }
 
         // The picture redrawn at the same moment: a frame on and back again.
@@ -557,8 +560,7 @@ namespace
         for (const Picture& picture : pictures)
         {
             studio->Model().showFrame = picture.showFrame;
-            for (int i = 0; i < 3; ++i)
-                studio->Frame(false);
+            ASSERT_TRUE(studio->Settle());
             int width = 0;
             int height = 0;
             std::vector<unsigned char> window = studio->ReadWindow(width, height);
@@ -649,10 +651,9 @@ namespace
         std::string source = folder.Write("k.tracks", "track \"Flash\"\n    1:1 0 step\n");
         std::string damaged = "kelvorandum-studio recovery 1\nbase 3\nab";
         folder.Write("k.tracks.recovery", damaged);
-        SyncDevice* device = SyncDevice::Create((folder.Path() / "Data/").c_str());
-        ASSERT_NE(device, nullptr);
         {
-            EditSession session(source, (folder.Path() / "Data").string(), *device, 1000.0);
+            StudioTracks tracks((folder.Path() / "Data/").string(), nullptr);
+            EditSession session(source, (folder.Path() / "Data").string(), tracks, 1000.0);
             ASSERT_TRUE(session.HasPendingJournal());
             std::string how;
             EXPECT_FALSE(session.RestoreJournal(how));
@@ -666,7 +667,6 @@ namespace
             EXPECT_EQ(kept.text, session.Document().Text());
             EXPECT_EQ(kept.steps.size(), 1u);
         }
-        SyncDevice::Destroy(device);
     }
 
     // A studio started in folder, headless, with these arguments; killed when the object goes,
