@@ -67,7 +67,7 @@ Demo::Demo()
     if (warmUpBeforeMusic)
         VrelSucks::Instance()->WarmUp();
 
-    audio.PlayStream(Zemb::String(musicFile));
+    audio.PlayStream(Zemb::String(DemoTracks::musicFile));
 }
 
 Demo::~Demo() { effects.Clear(); }
@@ -80,7 +80,7 @@ bool Demo::Update()
     Audio& player = audio;
     player.Update();
     double seconds = Sync::GetTime();
-    if (seconds >= endTime)
+    if (seconds >= DemoTracks::endSeconds)
         return false;
 
     effects[EffectIndex(Sync::GetValue(DemoTracks::part))]->Render(seconds);

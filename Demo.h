@@ -1,6 +1,6 @@
 // Demo: the timeline of the run. Owns the music player and the list of effects (not the
 // effects); construction loads everything and starts the music last, Update draws one
-// frame and returns false once the clock reaches 65 seconds. Throws Zemb::Exception on
+// frame and returns false once the clock reaches the production's end. Throws Zemb::Exception on
 // a failed load, a bad "Part" value or a GL error after a frame.
 #pragma once
 
@@ -11,9 +11,6 @@
 class Demo
 {
 public:
-    static constexpr double endTime = 65.0;
-    static constexpr const char* musicFile = "Data/pell00r-wirlow.mp3";
-
     Demo();
     ~Demo();
 

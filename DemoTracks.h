@@ -1,10 +1,18 @@
-// DemoTracks: the demo's timing grid and the names of its forty sync tracks, the one list that
-// the demo, the tools and the studio share. Plain constants, no platform; a track is read from
-// Data/_NAME.track, so a name changed here needs its file renamed too.
+// DemoTracks: the production's facts, written once for the demo, the tools and the studio: the
+// music's file and grid, the length, the names of the forty sync tracks and their groups, the
+// overlay images with their fades. Plain constants, no platform; a track is read from
+// Data/_NAME.track, so a name changed here needs its file renamed too. The score's tempo and the
+// scene shader's beat cannot include this header; production_facts_test holds them to it.
 #pragma once
+
+#include <array>
+#include <iterator>
 
 namespace DemoTracks
 {
+    // The music the demo streams, made from the score by scripts/make-music.sh.
+    inline constexpr const char* musicFile = "Data/pell00r-wirlow.mp3";
+
     // The music's grid: 140 BPM, a beat is 8 rows, a bar 4 beats.
     inline constexpr double beatsPerMinute = 140.0;
     inline constexpr int rowsPerBeat = 8;
@@ -70,7 +78,53 @@ namespace DemoTracks
     inline constexpr const char* flash = "Flash";
     inline constexpr const char* invert = "Invert";
 
+    // The overlay images in drawing order, each with the track that fades it. The demo reads
+    // them from Data/; kelvorandum-images writes them there.
+    struct OverlayImage
+    {
+        const char* file; // in Data/
+        const char* fade;
+    };
+    inline constexpr int overlayCount = 17;
+    inline constexpr OverlayImage overlays[overlayCount] = {
+        {"morvane.png", morvaneFade},   {"t0mbel.png", t0mbelFade}, {"pell00r.png", pell00rFade},
+        {"not.png", notFade},           {"0ptimize.png", optimizeFade}, {"at.png", atFade},
+        {"function.png", functionFade}, {"tjue.png", tjueFade},     {"fucking.png", fuckingFade},
+        {"tolv.png", tolvFade},         {"kel.png", kelFade},       {"vor.png", vorFade},
+        {"an.png", anFade},             {"dum.png", dumFade},       {"butterfly.png", butterflyFade},
+        {"endlogo.png", endLogoFade},   {"lame.png", lameFade},
+    };
+
+    // The tracks by what they move, in the order the studio lists them.
+    inline constexpr const char* const cameraTracks[] = {eyeYaw,     eyePitch,   eyeRoll,    eyeOffsetX,
+                                                         eyeOffsetY, eyeOffsetZ, eyeDistance};
+    inline constexpr const char* const sceneTracks[] = {part,  rotationTime, rotationMix, skyboxMix,    color,
+                                                        aoFactor, cutouts,   slashes,     planeDistance};
+    inline constexpr std::array<const char*, overlayCount> overlayTracks = [] {
+        std::array<const char*, overlayCount> fades{};
+        for (int i = 0; i < overlayCount; ++i)
+            fades[i] = overlays[i].fade;
+        return fades;
+    }();
+    inline constexpr const char* const postProcessingTracks[] = {perkProcMix, bloomDry, bloomWet, distortion,
+                                                                 distortion2, flash,    invert};
+    struct TrackGroup
+    {
+        const char* name;
+        const char* const* tracks;
+        int count;
+    };
+    inline constexpr TrackGroup groups[] = {
+        {"camera", cameraTracks, static_cast<int>(std::size(cameraTracks))},
+        {"scene", sceneTracks, static_cast<int>(std::size(sceneTracks))},
+        {"overlays", overlayTracks.data(), overlayCount},
+        {"post-processing", postProcessingTracks, static_cast<int>(std::size(postProcessingTracks))},
+    };
+
     inline constexpr int trackCount = 40;
+    static_assert(std::size(cameraTracks) + std::size(sceneTracks) + overlayCount + std::size(postProcessingTracks) ==
+                      trackCount,
+                  "every track in one group");
     // Every track, in the order a frame first asks for them.
     inline constexpr const char* const all[trackCount] = {
         part,          eyeYaw,      eyePitch,     eyeRoll,      eyeOffsetZ,    eyeOffsetY,    eyeOffsetX,

@@ -9,21 +9,6 @@
 #include "Sync.h"
 #include "Texture.h"
 
-const char* const overlayFiles[overlayCount] = {
-    "Data/morvane.png", "Data/t0mbel.png", "Data/pell00r.png", "Data/not.png",       "Data/0ptimize.png",
-    "Data/at.png",      "Data/function.png", "Data/tjue.png",  "Data/fucking.png",   "Data/tolv.png",
-    "Data/kel.png",     "Data/vor.png",     "Data/an.png",      "Data/dum.png",       "Data/butterfly.png",
-    "Data/endlogo.png", "Data/lame.png",
-};
-
-const char* const overlayFadeTracks[overlayCount] = {
-    DemoTracks::morvaneFade,   DemoTracks::t0mbelFade,  DemoTracks::pell00rFade,  DemoTracks::notFade,
-    DemoTracks::optimizeFade,  DemoTracks::atFade,      DemoTracks::functionFade, DemoTracks::tjueFade,
-    DemoTracks::fuckingFade,   DemoTracks::tolvFade,    DemoTracks::kelFade,      DemoTracks::vorFade,
-    DemoTracks::anFade,        DemoTracks::dumFade,     DemoTracks::butterflyFade, DemoTracks::endLogoFade,
-    DemoTracks::lameFade,
-};
-
 void DrawOverlay(const Texture& texture, float opacity)
 {
     glBindTexture(GL_TEXTURE_2D, texture.GetId());
@@ -53,21 +38,21 @@ float OverlayFlicker(int randomValue)
     return static_cast<float>(randomValue % 2500) / 2500.0f * 0.39999998f + 0.6f;
 }
 
-void DrawOverlays(Texture* const overlays[overlayCount])
+void ReadOverlayOpacities(float opacities[overlayCount])
 {
-    const int endLogo = overlayCount - 2;
-    float endLogoFade = 0.0f;
     for (int i = 0; i < overlayCount - 1; ++i)
-    {
-        float fade = Sync::GetValue(overlayFadeTracks[i]);
-        if (i == endLogo)
-            endLogoFade = fade;
-        if (fade > 0.0f)
-            DrawOverlay(*overlays[i], fade);
-    }
+        opacities[i] = Sync::GetValue(DemoTracks::overlays[i].fade);
     // Drawn every frame, whatever the fades, so the sequence does not depend on the tracks.
     float flicker = OverlayFlicker(std::rand());
-    float opacity = Sync::GetValue(overlayFadeTracks[overlayCount - 1]) * endLogoFade * flicker;
-    if (opacity > 0.0f)
-        DrawOverlay(*overlays[overlayCount - 1], opacity);
+    // The last image shows only while the end logo, the one before it, is up.
+    const int endLogo = overlayCount - 2;
+    opacities[overlayCount - 1] =
+        Sync::GetValue(DemoTracks::overlays[overlayCount - 1].fade) * opacities[endLogo] * flicker;
+}
+
+void DrawOverlays(Texture* const overlays[overlayCount], const float opacities[overlayCount])
+{
+    for (int i = 0; i < overlayCount; ++i)
+        if (opacities[i] > 0.0f)
+            DrawOverlay(*overlays[i], opacities[i]);
 }

@@ -1,23 +1,24 @@
 // The title and credit images: each faded over the frame by its own track, the last
 // one flickering while the end logo is up. Fixed-function drawing into whatever
 // framebuffer and viewport are bound; detects no errors.
+// The images, their order and their fades are DemoTracks::overlays.
 #pragma once
+
+#include "DemoTracks.h"
 
 class Texture;
 
-constexpr int overlayCount = 17;
-
-// The image files, in drawing order.
-extern const char* const overlayFiles[overlayCount];
-
-// The fade track of each image, in the same order.
-extern const char* const overlayFadeTracks[overlayCount];
+using DemoTracks::overlayCount;
 
 // Draws texture over the whole viewport, its alpha scaled by opacity.
 void DrawOverlay(const Texture& texture, float opacity);
 
-// One frame's overlays: every image whose fade is above 0, in order.
-void DrawOverlays(Texture* const overlays[overlayCount]);
+// One frame's opacity of each image: its fade, the last one's scaled by the end logo's fade
+// and the flicker. Reads the fade tracks in drawing order and draws one rand() value.
+void ReadOverlayOpacities(float opacities[overlayCount]);
+
+// One frame's overlays: every image whose opacity is above 0, in order.
+void DrawOverlays(Texture* const overlays[overlayCount], const float opacities[overlayCount]);
 
 // The last image's per-frame factor, 0.6 up to (not including) 1, from one rand() value.
 float OverlayFlicker(int randomValue);

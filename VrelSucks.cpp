@@ -2,6 +2,8 @@
 // scene pass, the copy, the overlays, PerkProc, bloom and the letterboxed present.
 #include "VrelSucks.h"
 
+#include <limits>
+
 #include "Bloom.h"
 #include "CubeTexture.h"
 #include "DemoTracks.h"
@@ -44,7 +46,7 @@ VrelSucks::VrelSucks()
         finalTarget = new RenderTarget(1280, 720, false);
         skybox = new CubeTexture("Data/skyboxlol.jpg");
         for (int i = 0; i < overlayCount; ++i)
-            overlays[i] = new Texture(overlayFiles[i]);
+            overlays[i] = new Texture(Zemb::String("Data/") + DemoTracks::overlays[i].file);
     }
     catch (...)
     {
@@ -102,49 +104,98 @@ int VrelSucks::WorldOf(float aoFactor)
     return aoFactor < 1.5f ? 0 : (aoFactor < 3.5f ? 1 : (aoFactor < 5.5f ? 2 : 3));
 }
 
+VrelSucks::FrameValues VrelSucks::ReadTracks(double seconds)
+{
+    // The tracks in the order a frame has always asked for them: yaw, pitch, roll, the offset
+    // from z to x, distance, the scene, the overlays' fades (with the flicker's random draw),
+    // then the post-processing.
+    FrameValues values;
+    values.eye.yaw = Sync::GetValue(DemoTracks::eyeYaw);
+    values.eye.pitch = Sync::GetValue(DemoTracks::eyePitch);
+    values.eye.roll = Sync::GetValue(DemoTracks::eyeRoll);
+    values.eye.offsetZ = Sync::GetValue(DemoTracks::eyeOffsetZ);
+    values.eye.offsetY = Sync::GetValue(DemoTracks::eyeOffsetY);
+    values.eye.offsetX = Sync::GetValue(DemoTracks::eyeOffsetX);
+    values.eye.distance = Sync::GetValue(DemoTracks::eyeDistance);
+    values.time = static_cast<float>(seconds);
+    values.rotationTime = Sync::GetValue(DemoTracks::rotationTime);
+    values.skyboxMix = Sync::GetValue(DemoTracks::skyboxMix);
+    values.color = Sync::GetValue(DemoTracks::color);
+    values.aoFactor = Sync::GetValue(DemoTracks::aoFactor);
+    values.cutouts = Sync::GetValue(DemoTracks::cutouts);
+    values.slashes = Sync::GetValue(DemoTracks::slashes);
+    values.planeDistance = Sync::GetValue(DemoTracks::planeDistance);
+    values.rotationMix = Sync::GetValue(DemoTracks::rotationMix);
+    ReadOverlayOpacities(values.overlayOpacities);
+    values.perkProcMix = Sync::GetValue(DemoTracks::perkProcMix);
+    values.postTime = static_cast<float>(Sync::GetTime());
+    values.distortion = Sync::GetValue(DemoTracks::distortion);
+    values.distortion2 = Sync::GetValue(DemoTracks::distortion2);
+    values.flash = Sync::GetValue(DemoTracks::flash);
+    values.invert = Sync::GetValue(DemoTracks::invert);
+    values.bloomDry = Sync::GetValue(DemoTracks::bloomDry);
+    values.bloomWet = Sync::GetValue(DemoTracks::bloomWet);
+    return values;
+}
+
 void VrelSucks::Render(double seconds)
 {
-    // Tracks are read in this order: yaw, pitch, roll, then the offset from z to x, then distance.
-    Eye eye;
-    eye.yaw = Sync::GetValue(DemoTracks::eyeYaw);
-    eye.pitch = Sync::GetValue(DemoTracks::eyePitch);
-    eye.roll = Sync::GetValue(DemoTracks::eyeRoll);
-    eye.offsetZ = Sync::GetValue(DemoTracks::eyeOffsetZ);
-    eye.offsetY = Sync::GetValue(DemoTracks::eyeOffsetY);
-    eye.offsetX = Sync::GetValue(DemoTracks::eyeOffsetX);
-    eye.distance = Sync::GetValue(DemoTracks::eyeDistance);
+    FrameValues values = ReadTracks(seconds);
+    DrawScene(values, programs[WorldOf(values.aoFactor)]);
+    DrawAfterScene(values);
+    PassMarker::Mark(nullptr);
+}
+
+void VrelSucks::WarmUp()
+{
+    // GL drivers compile a program for real at its first draw, which for the scene takes
+    // seconds. Every pass of a frame runs once here, each world's program among them, so that
+    // happens before the music starts. Each target drawn is drawn over whole by the first frame.
+    FrameValues neutral = {};
+    neutral.bloomDry = 1.0f;
+    // The first image above 0 but too faint to show: the overlays' blending path runs.
+    neutral.overlayOpacities[0] = std::numeric_limits<float>::min();
+    for (Program* program : programs)
+        DrawScene(neutral, program);
+    DrawAfterScene(neutral);
+    PassMarker::Mark(nullptr);
+    // The current colour back to the context's initial one, as the first frame would find it.
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    // Waits for the driver's compiles and the draws themselves.
+    glFinish();
+}
+
+void VrelSucks::DrawScene(const FrameValues& values, Program* program)
+{
     Matrix4 viewRotation;
     Matrix4 view;
-    CameraMatrices(eye, viewRotation, view);
+    CameraMatrices(values.eye, viewRotation, view);
 
     // Scene: a 1280 x 720 raster of which the 960 x 540 target keeps the lower-left part.
     PassMarker::Mark("scene");
     sceneTarget->Bind();
     glViewport(0, 0, static_cast<GLsizei>(1280 * previewScale), static_cast<GLsizei>(720 * previewScale));
-    // The tracks are read in their usual order; "Ao Factor" also picks the world's program.
-    float rotationTime = Sync::GetValue(DemoTracks::rotationTime);
-    float skyboxMix = Sync::GetValue(DemoTracks::skyboxMix);
-    float color = Sync::GetValue(DemoTracks::color);
-    float aoFactor = Sync::GetValue(DemoTracks::aoFactor);
-    Program* program = programs[WorldOf(aoFactor)];
     program->Use();
     glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
-    program->SetUniform("Time", static_cast<float>(seconds));
-    program->SetUniform("RotationTime", rotationTime);
+    program->SetUniform("Time", values.time);
+    program->SetUniform("RotationTime", values.rotationTime);
     program->SetUniform("View", view.Data());
     program->SetUniform("ViewRotation", viewRotation.Data());
     program->SetUniform("SkyboxTex", 0);
-    program->SetUniform("SkyboxMix", skyboxMix);
-    program->SetUniform("Color", color);
-    program->SetUniform("AoFactor", aoFactor);
-    program->SetUniform("Cutouts", Sync::GetValue(DemoTracks::cutouts));
-    program->SetUniform("Slashes", Sync::GetValue(DemoTracks::slashes));
-    program->SetUniform("PlaneDistance", Sync::GetValue(DemoTracks::planeDistance));
-    program->SetUniform("RotationMix", Sync::GetValue(DemoTracks::rotationMix));
+    program->SetUniform("SkyboxMix", values.skyboxMix);
+    program->SetUniform("Color", values.color);
+    program->SetUniform("AoFactor", values.aoFactor);
+    program->SetUniform("Cutouts", values.cutouts);
+    program->SetUniform("Slashes", values.slashes);
+    program->SetUniform("PlaneDistance", values.planeDistance);
+    program->SetUniform("RotationMix", values.rotationMix);
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
+}
 
+void VrelSucks::DrawAfterScene(const FrameValues& values)
+{
     PassMarker::Mark("copy");
     if (previewScale < 1.0f)
     {
@@ -155,25 +206,23 @@ void VrelSucks::Render(double seconds)
         CopyScene(sceneTarget);
 
     PassMarker::Mark("overlays");
-    DrawOverlays(overlays);
+    DrawOverlays(overlays, values.overlayOpacities);
 
     PassMarker::Mark("PerkProc");
     Bloom* bloom = Bloom::Instance();
     bloom->sceneTarget->Bind();
     glViewport(0, 0, 1280, 720);
-    PerkProc::Apply(Sync::GetValue(DemoTracks::perkProcMix));
+    PerkProc::Draw(values.postTime, values.distortion, values.distortion2, values.flash, values.perkProcMix,
+                   values.invert);
     PassMarker::Mark("bloom reduce");
     Bloom::Blur();
     PassMarker::Mark("bloom mix");
     finalTarget->Bind();
     glViewport(0, 0, 1280, 720);
-    float dry = Sync::GetValue(DemoTracks::bloomDry);
-    float wet = Sync::GetValue(DemoTracks::bloomWet);
-    Bloom::Mix(wet, dry);
+    Bloom::Mix(values.bloomWet, values.bloomDry);
 
     PassMarker::Mark("present");
     Present();
-    PassMarker::Mark(nullptr);
 }
 
 void VrelSucks::SetPreviewScale(float scale)
@@ -240,40 +289,4 @@ void VrelSucks::Present()
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-void VrelSucks::WarmUp()
-{
-    // GL drivers compile a program for real at its first draw, which for the scene takes
-    // seconds. Every pass of a frame runs once here, with neutral values, so that happens
-    // before the music starts. Each target drawn is drawn over whole by the first frame.
-    sceneTarget->Bind();
-    glViewport(0, 0, 1280, 720);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, skybox->GetId());
-    for (Program* program : programs)
-    {
-        program->Use();
-        program->SetUniform("SkyboxTex", 0);
-        DrawFullScreenQuad();
-    }
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    Program::Unuse();
-
-    CopyScene(sceneTarget);
-    // An overlay at no opacity: the blending path, without the flicker's random draw. The
-    // current colour goes back to the context's initial one, as a frame would find it.
-    DrawOverlay(*overlays[0], 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-    Bloom* bloom = Bloom::Instance();
-    bloom->sceneTarget->Bind();
-    glViewport(0, 0, 1280, 720);
-    PerkProc::Draw(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    Bloom::Blur();
-    finalTarget->Bind();
-    glViewport(0, 0, 1280, 720);
-    Bloom::Mix(0.0f, 1.0f);
-    Present();
-    // Waits for the driver's compiles and the draws themselves.
-    glFinish();
 }

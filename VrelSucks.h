@@ -52,10 +52,26 @@ public:
     ~VrelSucks();
 
 private:
+    // What one frame draws with: read from the tracks by Render, neutral for the warm-up.
+    struct FrameValues
+    {
+        Eye eye;
+        float time; // the scene's clock, in seconds
+        float rotationTime, skyboxMix, color, aoFactor, cutouts, slashes, planeDistance, rotationMix;
+        float overlayOpacities[overlayCount];
+        float postTime; // PerkProc's clock: the demo clock's own reading
+        float perkProcMix, distortion, distortion2, flash, invert;
+        float bloomDry, bloomWet;
+    };
+
     VrelSucks();
     VrelSucks(const VrelSucks&) = delete;
     VrelSucks& operator=(const VrelSucks&) = delete;
     void Release();
+    static FrameValues ReadTracks(double seconds);
+    // The frame's passes: the scene with one world's program, then the rest of the chain.
+    void DrawScene(const FrameValues& values, Program* program);
+    void DrawAfterScene(const FrameValues& values);
     // Stretches the scene's raster, drawn at previewScale, over the whole scene target's size.
     void StretchPreview();
     void CopyScene(RenderTarget* source);

@@ -21,6 +21,7 @@
 
 #include "CaptureFrames.h"
 #include "Demo.h"
+#include "DemoTracks.h"
 #include "FrameWriter.h"
 #include "HeadlessDemo.h"
 #include "GL.h"
@@ -100,7 +101,7 @@ namespace
             settings.height = height;
             settings.from = moments.front();
             settings.duration = moments.size() / 60.0;
-            settings.music = Demo::musicFile;
+            settings.music = DemoTracks::musicFile;
             settings.preset = mode.preset;
             encoder = std::make_unique<VideoEncoder>(settings);
         }

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "DemoTracks.h"
 #include "FmodAudio.h"
 #include "MusicChannel.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
 
     FmodAudio audio;
     auto origin = Clock::now();
-    audio.PlayStream("Data/pell00r-wirlow.mp3");
+    audio.PlayStream(DemoTracks::musicFile);
     if (!audio.HasChannel())
     {
         std::fprintf(stderr, "bench_clock: the music did not play (run from the repository root)\n");

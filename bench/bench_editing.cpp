@@ -18,7 +18,7 @@ namespace
 {
     std::string Shipped()
     {
-        std::ifstream file(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks", std::ios::binary);
+        std::ifstream file(KELVO_SOURCE_DIR "/content/kelvorandum.tracks", std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
         return text.str();

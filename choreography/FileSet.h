@@ -1,5 +1,6 @@
 // FileSet: several files written as one change, the choreography source together with its track
-// files: the library's private helper, not part of its interface. A plan naming every file goes
+// files: the library's private helper, not part of its interface, on AtomicFile's places and
+// flushed writes. A plan naming every file goes
 // first; then every file is written beside its place as a hidden ".NAME.partial" and flushed; only
 // once all of them are written does the plan become the journal (the moment the change is made),
 // then each file is renamed over its place, the source last, and the journal goes. A write that

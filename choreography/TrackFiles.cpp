@@ -2,6 +2,7 @@
 // together with the source (FileSet).
 #include "Choreography.h"
 
+#include "AtomicFile.h"
 #include "FileSet.h"
 #include "RegularFile.h"
 
@@ -11,8 +12,6 @@
 #include <cstring>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,64 +32,9 @@ namespace
         return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     }
 
-    // Where a file goes: its folder, resolved, and its name in it. Through a link to a file, the file
-    // it names is replaced, so that the link stays a link.
-    struct Place
-    {
-        std::string folder;
-        std::string name;
-        std::string Path() const { return folder + "/" + name; }
-        std::string Temporary() const { return folder + "/." + name + ".partial"; }
-    };
-
-    bool Resolve(const std::string& path, bool followLink, Place& place, std::string& why)
-    {
-        char resolved[PATH_MAX];
-        std::string target = followLink && realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-        std::size_t slash = target.find_last_of('/');
-        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-        place.name = slash == std::string::npos ? target : target.substr(slash + 1);
-        if (realpath(folder.c_str(), resolved) == nullptr)
-        {
-            why = "cannot write beside \"" + path + "\": " + std::strerror(errno);
-            return false;
-        }
-        place.folder = std::strcmp(resolved, "/") == 0 ? "" : resolved;
-        return true;
-    }
-
-    bool WriteAll(int descriptor, const std::string& bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size())
-        {
-            ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += std::size_t(wrote);
-        }
-        return true;
-    }
-
-    // Writes bytes to path, flushed to the disk; the old file's mode and owner when given. errno
-    // holds the cause of a false return.
-    bool WriteFlushed(const std::string& path, const std::string& bytes, const struct stat* old)
-    {
-        unlink(path.c_str());
-        int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (descriptor < 0)
-            return false;
-        bool written = WriteAll(descriptor, bytes) &&
-                       (old == nullptr || (fchown(descriptor, old->st_uid, old->st_gid) == 0 || old->st_uid == geteuid())) &&
-                       (old == nullptr || fchmod(descriptor, old->st_mode & 07777) == 0) && fsync(descriptor) == 0;
-        int error = errno;
-        written = close(descriptor) == 0 && written;
-        if (!written)
-            errno = error != 0 ? error : errno;
-        return written;
-    }
+    using AtomicFile::Place;
+    using AtomicFile::Resolve;
+    using AtomicFile::WriteFlushed;
 
     // The pairs of a journal: NUL-terminated paths, each temporary followed by its place.
     std::vector<std::pair<std::string, std::string>> ReadJournal(const std::string& path)

@@ -22,7 +22,7 @@ function(kelvo_package)
   install(DIRECTORY Data/ DESTINATION share/kelvorandum/Data)
   # The choreography's source, where the studio looks for it beside Data/: an installed studio
   # shows and edits the tracks (saving there needs the rights to write it).
-  install(FILES tools/choreography/kelvorandum.tracks DESTINATION share/kelvorandum/tools/choreography)
+  install(FILES content/kelvorandum.tracks DESTINATION share/kelvorandum/content)
   install(FILES packaging/kelvorandum.desktop DESTINATION share/applications)
 
   set(CPACK_GENERATOR DEB)

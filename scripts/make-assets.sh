@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates every generated asset in Data/ from its readable source, with our own tools:
-# the music (tools/music/), the images and sky (tools/kelvorandum-images, -sky) and the
-# sync tracks (tools/choreography/kelvorandum.tracks). Same sources, same files.
+# the music (content/pell00r-wirlow.score), the images and sky (tools/kelvorandum-images, -sky) and the
+# sync tracks (content/kelvorandum.tracks). Same sources, same files.
 # Usage: scripts/make-assets.sh BUILD_DIR
 set -euo pipefail
 
@@ -15,5 +15,5 @@ cd "$(dirname "$0")/.."
 scripts/make-music.sh "$build_dir"
 scripts/make-images.sh "$build_dir"
 cmake --build "$build_dir" --target kelvorandum-tracks >/dev/null
-"$build_dir/kelvorandum-tracks" --out Data tools/choreography/kelvorandum.tracks
+"$build_dir/kelvorandum-tracks" --out Data content/kelvorandum.tracks
 echo "Data/ is up to date with its sources."

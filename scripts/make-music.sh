@@ -12,7 +12,7 @@ if [[ $# -ne 1 ]]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
-score="$root/tools/music/pell00r-wirlow.score"
+score="$root/content/pell00r-wirlow.score"
 target="$root/Data/pell00r-wirlow.mp3"
 
 [[ -f "$build/CMakeCache.txt" ]] || cmake -S "$root" -B "$build" >/dev/null

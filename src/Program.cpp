@@ -44,7 +44,7 @@ Program::Program(Shader* vertexShader, Shader* fragmentShader)
     AssetFile::Report((PathText(*vertexShader) + " and " + PathText(*fragmentShader)).c_str(), "do not link");
     glDeleteProgram(id);
     id = 0;
-    ZEMB_THROW(Zemb::String("Program link failed:\n") + log);
+    ZEMB_THROW_KIND(Zemb::String("Program link failed:\n") + log, programLink);
 }
 
 Program::~Program()

@@ -48,7 +48,7 @@ Shader::Shader(const Zemb::String& path, GLenum type, const Zemb::String& define
     std::string first(log);
     first = first.substr(0, first.find('\n'));
     AssetFile::Report(path.CStr() != nullptr ? path.CStr() : "", "does not compile" + (first.empty() ? std::string() : ": " + first));
-    ZEMB_THROW(Zemb::String("Shader compile failed:\n") + log);
+    ZEMB_THROW_KIND(Zemb::String("Shader compile failed:\n") + log, shaderCompile);
 }
 
 void Shader::Swap(Shader& other)

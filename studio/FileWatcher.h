@@ -11,7 +11,7 @@
 class FileWatcher
 {
 public:
-    // folders as the files are named: "Data", "tools/choreography".
+    // folders as the files are named: "Data", "content".
     explicit FileWatcher(const std::vector<std::string>& folders);
     ~FileWatcher();
 

@@ -1,15 +1,17 @@
 // MusicTime: the studio's one measure of time is the sync tracks' row; this is the one
 // place where seconds, bar:beat and 60 fps frames are derived from rows and back. Plain
-// arithmetic on the grid the demo plays on: a beat of 8 rows, a bar of 4 beats.
+// arithmetic on the grid the demo plays on (DemoTracks).
 #pragma once
 
 #include <string>
 
+#include "DemoTracks.h"
+
 class MusicTime
 {
 public:
-    static constexpr int rowsPerBeat = 8;
-    static constexpr int beatsPerBar = 4;
+    static constexpr int rowsPerBeat = DemoTracks::rowsPerBeat;
+    static constexpr int beatsPerBar = DemoTracks::beatsPerBar;
     static constexpr double framesPerSecond = 60.0;
 
     // rowRate: rows per second, as the demo set it on the clock.

@@ -55,7 +55,7 @@ bool Reloader::ApplyShader(const std::string& path, unsigned type)
     catch (const Zemb::Exception& exception)
     {
         std::string message = Message(exception);
-        if (message.rfind("Shader compile failed", 0) == 0)
+        if (exception.GetKind() == Zemb::Exception::Kind::shaderCompile)
             problems.Set(path, ParseShaderLog(path, LogOf(message)));
         else
             problems.Set(path, {Problem{path, 0, message}});

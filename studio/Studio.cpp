@@ -17,6 +17,7 @@
 
 #include "ChoreographySource.h"
 #include "Demo.h"
+#include "DemoTracks.h"
 #include "EditActions.h"
 #include "FileWatcher.h"
 #include "GL.h"
@@ -132,7 +133,7 @@ void Studio::Start(const StudioOptions& options)
     }
 
     time = std::make_unique<MusicTime>(Sync::Instance().rowRate);
-    transport = std::make_unique<Transport>(stage->GetAudio(), *time, Demo::endTime);
+    transport = std::make_unique<Transport>(stage->GetAudio(), *time, DemoTracks::endSeconds);
     if (options.at)
     {
         transport->Pause();
@@ -153,9 +154,9 @@ void Studio::Start(const StudioOptions& options)
         model->focusEditor = true;
     }
     std::string error;
-    model->waveform = Waveform::Decode(Demo::musicFile, waveformBucketSeconds, error);
+    model->waveform = Waveform::Decode(DemoTracks::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
-        model->problems.Set(Demo::musicFile, {Problem{Demo::musicFile, 0, error + " (no waveform)"}});
+        model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
     ShowSourceProblems();
     seenRevision = edits->Revision();

@@ -35,7 +35,7 @@ struct StudioOptions
     std::string screenshot;   // write the window here after the first complete frame, then stop
     int width = 1280;
     int height = 800;
-    std::string choreography = "tools/choreography/kelvorandum.tracks";
+    std::string choreography = "content/kelvorandum.tracks";
     std::string trackFolder = "Data"; // where a save compiles the choreography's track files
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty

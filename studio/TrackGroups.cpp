@@ -1,4 +1,4 @@
-// TrackGroups: the demo's own grouping of DemoTracks.h, written out once here.
+// TrackGroups: DemoTracks::groups, kept to the tracks the source holds.
 #include "TrackGroups.h"
 
 #include <algorithm>
@@ -7,24 +7,17 @@
 
 std::vector<TrackGroup> GroupTracks(const std::vector<std::string>& present)
 {
-    using namespace DemoTracks;
-    const std::vector<TrackGroup> demo = {
-        {"camera", {eyeYaw, eyePitch, eyeRoll, eyeOffsetX, eyeOffsetY, eyeOffsetZ, eyeDistance}},
-        {"scene", {part, rotationTime, rotationMix, skyboxMix, color, aoFactor, cutouts, slashes, planeDistance}},
-        {"overlays", {morvaneFade, t0mbelFade, pell00rFade, notFade, optimizeFade, atFade, functionFade, tjueFade,
-                      fuckingFade, tolvFade, kelFade, vorFade, anFade, dumFade, butterflyFade, endLogoFade, lameFade}},
-        {"post-processing", {perkProcMix, bloomDry, bloomWet, distortion, distortion2, flash, invert}},
-    };
     auto isPresent = [&](const std::string& name) {
         return std::find(present.begin(), present.end(), name) != present.end();
     };
     std::vector<TrackGroup> groups;
     std::vector<std::string> grouped;
-    for (const TrackGroup& group : demo)
+    for (const DemoTracks::TrackGroup& group : DemoTracks::groups)
     {
         TrackGroup kept{group.name, {}};
-        for (const std::string& name : group.tracks)
+        for (const char* const* track = group.tracks; track != group.tracks + group.count; ++track)
         {
+            const std::string name = *track;
             grouped.push_back(name);
             if (isPresent(name))
                 kept.tracks.push_back(name);

@@ -15,7 +15,7 @@
 
 #include "CommandLine.h"
 #include "DataFolder.h"
-#include "Demo.h"
+#include "DemoTracks.h"
 #include "Main.h"
 #include "Studio.h"
 #include "Zemb/Exception.h"
@@ -113,8 +113,12 @@ int main(int argc, char** argv)
             errno = 0;
             double seconds = std::strtod(value, &end);
             if (errno != 0 || end == value || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 ||
-                seconds >= Demo::endTime)
-                return CommandLine::BadUsage(tool, std::string("--at ") + value + ": expected seconds from 0 to below 65");
+                seconds >= DemoTracks::endSeconds)
+            {
+                char end[32];
+                std::snprintf(end, sizeof end, "%g", DemoTracks::endSeconds);
+                return CommandLine::BadUsage(tool, std::string("--at ") + value + ": expected seconds from 0 to below " + end);
+            }
             options.at = seconds;
         }
         else if (id == restoreId)

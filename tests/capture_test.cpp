@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "StbImage.h"
@@ -195,10 +196,10 @@ TEST_F(CaptureTest, FlashCheckPassesTheDropAndNamesAStrobe)
 // one dimmed and brightening a few frames later.
 TEST_F(CaptureTest, HitsPeakOnTheFrameOfTheBeat)
 {
-    // Beats counted from the start at 140 per minute: bar 9 beat 2, bars 17, 29 and 33 beat 1.
+    // Beats counted from the start at the music's tempo: bar 9 beat 2, bars 17, 29 and 33 beat 1.
     for (int beat : {33, 64, 112, 128})
     {
-        double seconds = beat * 60.0 / 140.0;
+        double seconds = beat * 60.0 / DemoTracks::beatsPerMinute;
         int beatFrame = static_cast<int>(std::ceil(seconds * 60.0 - 1e-6));
         int firstFrame = beatFrame - 3;
         fs::path frames = folder / ("beat-" + std::to_string(beat));
@@ -292,7 +293,7 @@ TEST_F(CaptureTest, SignalsStopACaptureWithoutLeavingAPartialFile)
     {
         SCOPED_TRACE(signal);
         fs::path video = folder / (std::string(signal) + ".mp4");
-        std::string partial = video.string() + ".partial";
+        std::string partial = (folder / ("." + std::string(signal) + ".mp4.partial")).string();
         std::string script = capture + " --fps 10 --from 0 --to 60 --preset ultrafast --out \"" + video.string() +
                              "\" & pid=$!; i=0; while [ ! -s \"" + partial + "\" ] && [ $i -lt 600 ]; do sleep 0.1; " +
                              "i=$((i+1)); done; kill -" + signal + " $pid; wait $pid";

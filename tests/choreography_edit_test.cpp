@@ -221,7 +221,7 @@ TEST(ChoreographyEdit, RefusedEditsChangeNothing)
 // come back, and the source taken back compiles to the committed track files.
 TEST(ChoreographyEdit, UndoAndRedoReturnToTheSameBytes)
 {
-    const std::string shipped = ReadWholeFile(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks");
+    const std::string shipped = ReadWholeFile(KELVO_SOURCE_DIR "/content/kelvorandum.tracks");
     EditHistory history(ParseClean(shipped));
     std::vector<Make> edits = {
         [] { return SetValue(DemoTracks::eyeYaw, 256, 61.5f); },

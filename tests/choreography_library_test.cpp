@@ -48,7 +48,7 @@ TEST(ChoreographyDocument, GivesItsSourceBackByteForByte)
         "track \"Part\"\n    0 0 step",               // no final newline
         "track \"Part\"\r\n    0 0 step\r\n",         // CRLF lines
         "track \"Part\"\n  1:1 zero step\n\n\n",      // with an error
-        ReadWholeFile(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks"),
+        ReadWholeFile(KELVO_SOURCE_DIR "/content/kelvorandum.tracks"),
     };
     for (const std::string& text : texts)
     {
@@ -130,7 +130,7 @@ TEST(ChoreographyPositions, BarBeatReadsBackAsItsRow)
 TEST(ChoreographyTrackFiles, PlayerKeysAreWhatThePlayerReadsFromTheFile)
 {
     ScratchFolder dir("choreography_library");
-    Document document = ParseClean(ReadWholeFile(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks"));
+    Document document = ParseClean(ReadWholeFile(KELVO_SOURCE_DIR "/content/kelvorandum.tracks"));
     ASSERT_EQ(document.tracks.size(), 40u);
     for (const Track& track : document.tracks)
     {

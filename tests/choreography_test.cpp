@@ -1,5 +1,5 @@
 // The committed choreography: the track files in Data/ are exactly what kelvorandum-tracks builds
-// from tools/choreography/kelvorandum.tracks, one file for each of the demo's forty tracks, and
+// from content/kelvorandum.tracks, one file for each of the demo's forty tracks, and
 // their keys keep the few rules the demo depends on. Compiles into a scratch folder.
 #include "DemoTracks.h"
 #include "RunProgram.h"
@@ -18,7 +18,7 @@ namespace
 {
     const std::string tool = TRACKS_TOOL;
     const std::string root = KELVO_SOURCE_DIR;
-    const std::string source = root + "/tools/choreography/kelvorandum.tracks";
+    const std::string source = root + "/content/kelvorandum.tracks";
 
     std::set<std::string> ExpectedFiles()
     {

@@ -86,7 +86,8 @@ namespace
 
     // Runs `body` and returns the message of the Zemb::Exception it throws; fails the test
     // when it throws nothing. The thrower's file goes to `file` when asked for.
-    std::string MessageOf(const std::function<void()>& body, std::string* file = nullptr)
+    std::string MessageOf(const std::function<void()>& body, std::string* file = nullptr,
+                          Zemb::Exception::Kind* kind = nullptr)
     {
         try
         {
@@ -96,6 +97,8 @@ namespace
         {
             if (file != nullptr)
                 *file = e.GetFile().CStr();
+            if (kind != nullptr)
+                *kind = e.GetKind();
             return e.GetMessage().CStr();
         }
         ADD_FAILURE() << "no Zemb::Exception thrown";
@@ -271,9 +274,11 @@ TEST_F(ShaderTest, CompileFailureCarriesTheDriverLog)
         ASSERT_FALSE(log.empty());
         std::string path = Write("broken.glsl", c.source);
         std::string file;
-        std::string message = MessageOf([&] { Shader shader(path.c_str(), c.type); }, &file);
+        Zemb::Exception::Kind kind = Zemb::Exception::Kind::general;
+        std::string message = MessageOf([&] { Shader shader(path.c_str(), c.type); }, &file, &kind);
         EXPECT_EQ(message, "Shader compile failed:\n" + log);
         EXPECT_EQ(file, "src/Shader.cpp");
+        EXPECT_EQ(kind, Zemb::Exception::Kind::shaderCompile) << "the studio tells a compile log by its kind";
     }
 }
 
@@ -320,9 +325,11 @@ TEST_F(ShaderTest, LinkFailureCarriesTheDriverLog)
     };
     int before = programs();
     std::string file;
-    std::string message = MessageOf([&] { Program program(&vertexShader, &fragmentShader); }, &file);
+    Zemb::Exception::Kind kind = Zemb::Exception::Kind::general;
+    std::string message = MessageOf([&] { Program program(&vertexShader, &fragmentShader); }, &file, &kind);
     EXPECT_EQ(message, std::string("Program link failed:\n") + log);
     EXPECT_EQ(file, "src/Program.cpp");
+    EXPECT_EQ(kind, Zemb::Exception::Kind::programLink);
     EXPECT_EQ(programs(), before);
 }
 
@@ -343,9 +350,11 @@ TEST_F(ShaderTest, MissingFileGivesTheFileMessage)
 {
     std::string path = Path("absent.vert");
     std::string file;
-    EXPECT_EQ(MessageOf([&] { Shader shader(path.c_str(), GL_VERTEX_SHADER); }, &file),
+    Zemb::Exception::Kind kind = Zemb::Exception::Kind::shaderCompile;
+    EXPECT_EQ(MessageOf([&] { Shader shader(path.c_str(), GL_VERTEX_SHADER); }, &file, &kind),
               "Could not open input file: \"" + path + "\"");
     EXPECT_EQ(file, "src/File.cpp");
+    EXPECT_EQ(kind, Zemb::Exception::Kind::general) << "no compile log to read by line";
 }
 
 TEST_F(ShaderTest, DefinitionsFollowTheVersionLineAndSurviveARebuild)

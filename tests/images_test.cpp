@@ -2,6 +2,7 @@
 // equal to the committed Data/ files) and the cube-map sky (square cells, no seam along any of the cube's
 // twelve edges once the faces are cut apart as the demo's loader does). Bad arguments write nothing.
 // Each test works in its own temporary directory, removed afterwards.
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 
@@ -27,10 +28,6 @@ namespace
     const std::string skyTool = SKY_TOOL;
     const fs::path dataDir = fs::path(KELVO_SOURCE_DIR) / "Data";
 
-    const char* const overlayNames[] = {
-        "morvane.png",  "t0mbel.png", "pell00r.png",   "not.png",     "0ptimize.png", "at.png",
-        "function.png", "tjue.png",   "fucking.png",   "tolv.png",    "kel.png",      "vor.png",
-        "an.png",       "dum.png",    "butterfly.png", "endlogo.png", "lame.png"};
     const int frameWidth = 1280, frameHeight = 720;
 
     struct Image
@@ -92,10 +89,12 @@ namespace
         const ProgramRun run = Run(imagesTool, "--out a");
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
-        const std::set<std::string> expected(std::begin(overlayNames), std::end(overlayNames));
-        EXPECT_EQ(FilesIn(dir / "a"), expected); // nothing else, no temporary left behind
+        std::set<std::string> expected;
+        for (const DemoTracks::OverlayImage& overlay : DemoTracks::overlays)
+            expected.insert(overlay.file);
+        EXPECT_EQ(FilesIn(dir / "a"), expected); // the demo's every image, nothing else, no temporary left behind
 
-        for (const char* name : overlayNames)
+        for (const std::string& name : expected)
         {
             SCOPED_TRACE(name);
             const Image image = Load(dir / "a" / name, 4);
@@ -179,8 +178,9 @@ namespace
         ASSERT_EQ(run.exitCode, 0) << run.err;
         run = Run(imagesTool, "--out b");
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        for (const char* name : overlayNames)
+        for (const DemoTracks::OverlayImage& overlay : DemoTracks::overlays)
         {
+            const char* name = overlay.file;
             SCOPED_TRACE(name);
             const std::string bytes = ReadWholeFile((dir / "a" / name).string());
             ASSERT_FALSE(bytes.empty());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoTracks.h"
 #include "HeadlessDemo.h"
 #include "Sync.h"
 #include "SyncDevice.h"
@@ -142,7 +143,7 @@ TEST_F(Nudging, AMomentRendersTheSamePictureTwice)
     {
         Pixels first = Frame(seconds);
         // The clock is the music's position; without the music every moment would be row 0.
-        ASSERT_NEAR(Sync::GetTime(), seconds, 0.002) << "the music Data/pell00r-wirlow.mp3 must play";
+        ASSERT_NEAR(Sync::GetTime(), seconds, 0.002) << "the music " << DemoTracks::musicFile << " must play";
         Frame(seconds / 2.0);
         EXPECT_TRUE(Frame(seconds) == first) << "at " << seconds << " s";
     }

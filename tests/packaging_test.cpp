@@ -198,7 +198,7 @@ TEST_F(DebianPackage, HoldsTheDemoItsToolsAndDataAndRunsUnpacked)
         expected.push_back("./usr/bin/kelvorandum-studio");
     for (const std::string& name : DataFiles())
         expected.push_back("./usr/share/kelvorandum/Data/" + name);
-    expected.push_back("./usr/share/kelvorandum/tools/choreography/kelvorandum.tracks");
+    expected.push_back("./usr/share/kelvorandum/content/kelvorandum.tracks");
     for (const std::string& path : expected)
         EXPECT_TRUE(paths.count(path)) << path << " is not in the package";
 

@@ -29,7 +29,7 @@
 
 namespace
 {
-    const std::string source = "tools/choreography/kelvorandum.tracks";
+    const std::string source = "content/kelvorandum.tracks";
 
     std::string ReadText(const std::string& path)
     {
@@ -144,7 +144,7 @@ namespace
             scratch = std::make_unique<ScratchFolder>("studio-edit");
             namespace fs = std::filesystem;
             fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(scratch->Path() / "tools/choreography");
+            fs::create_directories(scratch->Path() / "content");
             fs::copy(KELVO_SOURCE_DIR "/" + source, scratch->Path() / source);
             previousFolder = fs::current_path();
             fs::current_path(scratch->Path());
@@ -747,7 +747,7 @@ namespace
     // disk is broken, and a save writes nothing until the user chooses.
     TEST_F(EditingStudio, ASaveNeverWritesOverTextTheStudioDidNotRead)
     {
-        const std::string mine = "tools/choreography/kelvorandum.mine.tracks";
+        const std::string mine = "content/kelvorandum.mine.tracks";
         Open(EditorView::curves, {"Kel Fade"}, 509.6); // 27.3 s
         std::string changedValue = original;
         changedValue.replace(changedValue.find("114.76  linear"), 14, "114.00  linear");

@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include "DemoTracks.h"
 #include "Choreography.h"
 #include "ChoreographySource.h"
 #include "InputQueue.h"
@@ -41,7 +42,7 @@
 
 namespace
 {
-    const double rowRate = 56.0 / 3.0;
+    const double rowRate = DemoTracks::rowsPerSecond;
 
     TEST(StudioTime, BarBeatAndSecondsComeFromRows)
     {
@@ -315,9 +316,9 @@ namespace
             scratch = std::make_unique<ScratchFolder>("studio");
             namespace fs = std::filesystem;
             fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(scratch->Path() / "tools/choreography");
-            fs::copy(KELVO_SOURCE_DIR "/tools/choreography/kelvorandum.tracks",
-                     scratch->Path() / "tools/choreography/kelvorandum.tracks");
+            fs::create_directories(scratch->Path() / "content");
+            fs::copy(KELVO_SOURCE_DIR "/content/kelvorandum.tracks",
+                     scratch->Path() / "content/kelvorandum.tracks");
             previousFolder = fs::current_path();
             fs::current_path(scratch->Path());
             StudioOptions options;
@@ -508,7 +509,7 @@ namespace
         studio->GetTransport().Seek(Sync::Instance().rowRate * 30.0);
         studio->Frame(false);
         std::vector<unsigned char> before = studio->ReadPicture();
-        const std::string file = "tools/choreography/kelvorandum.tracks";
+        const std::string file = "content/kelvorandum.tracks";
         const std::string original = ReadText(file);
         const std::string invertTrack = "track \"Invert\"\n    1:1              0  step\n";
         ASSERT_NE(original.find(invertTrack), std::string::npos);
@@ -705,7 +706,7 @@ namespace
     TEST(StudioProgram, EditsOfAStudioEndedBySignalAreTakenBackOnTheNextStart)
     {
         namespace fs = std::filesystem;
-        const std::string source = "tools/choreography/kelvorandum.tracks";
+        const std::string source = "content/kelvorandum.tracks";
         const std::string original = ReadWholeFile(std::string(KELVO_SOURCE_DIR) + "/" + source);
         struct Case
         {
@@ -717,7 +718,7 @@ namespace
             SCOPED_TRACE(strsignal(c.signal));
             ScratchFolder folder("studio-recovery");
             fs::copy(KELVO_SOURCE_DIR "/Data", folder.Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(folder.Path() / "tools/choreography");
+            fs::create_directories(folder.Path() / "content");
             fs::copy(std::string(KELVO_SOURCE_DIR) + "/" + source, folder.Path() / source);
             RecoveryJournal journal((folder.Path() / source).string());
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "DemoTracks.h"
 #include "FmodAudio.h"
 #include "MusicChannel.h"
 #include "Sync.h"
@@ -25,7 +26,7 @@
 namespace
 {
     const std::string tones = std::string(KELVO_SOURCE_DIR) + "/tests/fixtures/tones.mp3";
-    const double rowRate = 56.0 / 3.0;
+    const double rowRate = DemoTracks::rowsPerSecond;
 
     struct Key
     {

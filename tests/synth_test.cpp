@@ -2,6 +2,7 @@
 // what a pattern plays, the master ceiling, the program run as the music script runs it, and the
 // committed score and MP3 that the demo plays. Program runs work in a temporary directory.
 #include "Arrangement.h"
+#include "DemoTracks.h"
 #include "Effects.h"
 #include "Render.h"
 #include "RunProgram.h"
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -415,7 +418,7 @@ namespace
         EXPECT_EQ(Read32(one, 24), 44100u);      // rate
         EXPECT_EQ(Read32(one, 32) >> 16, 16u);   // bits per sample
         EXPECT_EQ(Read32(one, 40), 88200u * 4u); // data bytes
-        EXPECT_FALSE(fs::exists(dir / "one.wav.part"));
+        EXPECT_FALSE(fs::exists(dir / ".one.wav.partial"));
     }
 
     TEST_F(SynthProgram, BadScoreOrPathWritesNothing)
@@ -478,12 +481,29 @@ namespace
         }
     }
 
+    // The score and the scene shader cannot include DemoTracks.h, so they are held to it here: the
+    // tracks, the studio's grid and the picture's throb all count the music's beats.
+    TEST(SynthMusic, ScoreAndSceneBeatKeepTheProductionsGrid)
+    {
+        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/content/pell00r-wirlow.score");
+        EXPECT_EQ(score.tempo, DemoTracks::beatsPerMinute);
+        EXPECT_EQ(score.beatsPerBar, DemoTracks::beatsPerBar);
+
+        std::ifstream in(KELVO_SOURCE_DIR "/Data/VrelSucks.vert");
+        ASSERT_TRUE(in) << "Data/VrelSucks.vert";
+        const std::string shader((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::regex beatsOfTime(R"(Time\s*\*\s*([0-9.]+)\s*/\s*60\.0)");
+        int found = 0;
+        for (auto match = std::sregex_iterator(shader.begin(), shader.end(), beatsOfTime); match != std::sregex_iterator();
+             ++match, ++found)
+            EXPECT_EQ(std::stod((*match)[1]), DemoTracks::beatsPerMinute) << match->str();
+        EXPECT_GT(found, 0) << "the scene's beat, written as Time * BPM / 60.0, is not in Data/VrelSucks.vert";
+    }
+
     // Another part of the production is timed to these sections: moving them is a change to both.
     TEST(SynthMusic, CommittedScoreKeepsItsSections)
     {
-        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/tools/music/pell00r-wirlow.score");
-        EXPECT_EQ(score.tempo, 140.0);
-        EXPECT_EQ(score.beatsPerBar, 4);
+        Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/content/pell00r-wirlow.score");
         struct Expected
         {
             const char* name;
@@ -510,7 +530,7 @@ namespace
         int error = 0;
         mpg123_handle* decoder = mpg123_new(nullptr, &error);
         ASSERT_NE(decoder, nullptr);
-        ASSERT_EQ(mpg123_open(decoder, KELVO_SOURCE_DIR "/Data/pell00r-wirlow.mp3"), MPG123_OK);
+        ASSERT_EQ(mpg123_open(decoder, (std::string(KELVO_SOURCE_DIR "/") + DemoTracks::musicFile).c_str()), MPG123_OK);
         long rate = 0;
         int channels = 0, encoding = 0;
         ASSERT_EQ(mpg123_getformat(decoder, &rate, &channels, &encoding), MPG123_OK);

@@ -1,6 +1,7 @@
 // Tests of kelvorandum-tracks, run as an author runs it: sources compiled into track files that the
 // demo's player reads back, bad sources refused without touching the output, dumps that recompile.
 // Each test works in its own temporary directory, removed afterwards.
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "SyncDevice.h"
@@ -393,7 +394,7 @@ TEST_F(TracksTool, RefusedEditsWriteNothing)
 TEST_F(TracksTool, PlotDrawsTheChosenTracksAsAPng)
 {
     WriteText("show.tracks", choreography);
-    const std::string music = "--music '" KELVO_SOURCE_DIR "/Data/pell00r-wirlow.mp3'";
+    const std::string music = std::string("--music '") + KELVO_SOURCE_DIR + "/" + DemoTracks::musicFile + "'";
     ProgramRun all = Run("--plot show.tracks --out all.png " + music);
     ASSERT_EQ(all.exitCode, 0) << all.err;
     EXPECT_EQ(all.err.find("waveform"), std::string::npos) << all.err;

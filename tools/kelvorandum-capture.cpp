@@ -31,9 +31,11 @@
 #include "CommandLine.h"
 #include "DataFolder.h"
 #include "Demo.h"
+#include "DemoTracks.h"
 #include "FlashCheck.h"
 #include "FrameWriter.h"
 #include "GL.h"
+#include "HeadlessDemo.h"
 #include "Main.h"
 #include "PixelReader.h"
 #include "PngEncoder.h"
@@ -84,7 +86,7 @@ namespace
         long fpsNumerator = 60;
         long fpsDenominator = 1;
         double from = 0.0;
-        double to = Demo::endTime;
+        double to = DemoTracks::endSeconds;
         std::vector<double> moments;
         bool window = false;
         std::string out;
@@ -275,13 +277,16 @@ namespace
             Fail("--at captures stills: write them to a directory, not to a video");
         if (!options.video && options.videoOnlyOption)
             Fail("--size, --preset and --crf shape a video: write to FILE.mp4");
-        if (options.to > Demo::endTime)
-            Fail("--to: the production ends at 65 s");
+        char endText[32];
+        std::snprintf(endText, sizeof endText, "the production ends at %g s", DemoTracks::endSeconds);
+        const std::string ends = endText;
+        if (options.to > DemoTracks::endSeconds)
+            Fail("--to: " + ends);
         if (options.from >= options.to && options.moments.empty())
             Fail("--from must lie before --to");
         for (double moment : options.moments)
-            if (moment >= Demo::endTime)
-                Fail("--at: the production ends at 65 s");
+            if (moment >= DemoTracks::endSeconds)
+                Fail("--at: " + ends);
         return options;
     }
 
@@ -461,11 +466,8 @@ namespace
     int Capture(const Options& options)
     {
         std::vector<double> moments = Moments(options);
-        GLWindow window(MainSettings::title, false, MainSettings::width, MainSettings::height,
-                        MainSettings::windowedStyle);
-        Extensions::Load();
-        Demo demo;
-        demo.GetAudio().Pause();
+        HeadlessDemo headless;
+        Demo& demo = headless.GetDemo();
 
         Texture* finalFrame = VrelSucks::Instance()->GetFinalTarget()->GetTexture(0);
         int width = options.window ? MainSettings::width : finalFrame->GetWidth();
@@ -485,7 +487,7 @@ namespace
             settings.fpsDenominator = options.fpsDenominator;
             settings.from = options.from;
             settings.duration = options.to - options.from;
-            settings.music = access(Demo::musicFile, R_OK) == 0 ? Demo::musicFile : "";
+            settings.music = access(DemoTracks::musicFile, R_OK) == 0 ? DemoTracks::musicFile : "";
             settings.preset = options.preset;
             settings.crf = options.crf;
             encoder = std::make_unique<VideoEncoder>(settings);
@@ -508,7 +510,7 @@ namespace
 
         Progress progress(moments.size());
         CaptureOutcome outcome = CaptureFrames(
-            demo, window, reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
+            demo, headless.GetWindow(), reader, writer, moments, [&](size_t drawn) { progress.Show(drawn); }, &interrupted);
         progress.Finish();
         if (outcome.stopped)
         {

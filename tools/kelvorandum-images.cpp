@@ -3,10 +3,11 @@
 // The two font files are found once through fontconfig and then loaded into a private font set, so nothing
 // else on the machine can stand in for a glyph and the same package gives the same bytes. Bad arguments exit 2, a
 // missing font or a failed write 1, before anything is written or with nothing half-written: each PNG goes
-// to a temporary name and is renamed.
+// to a temporary name and is renamed (AtomicFile).
 
+#include "AtomicFile.h"
 #include "CommandLine.h"
-#include "WriteAtomically.h"
+#include "DemoTracks.h"
 #include "Zemb/Exception.h"
 
 #include <cairo.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -327,9 +329,14 @@ namespace
                                             : static_cast<unsigned char>(std::min(255u, (premultiplied * 255u + alpha / 2) / alpha));
                     }
                 }
-            WriteAtomically(path, [&bytes](const char* name) {
-                return stbi_write_png(name, kWidth, kHeight, 4, bytes.data(), kWidth * 4) != 0;
-            });
+            std::string why;
+            if (!AtomicFile::Write(
+                    path,
+                    [&bytes](const std::string& temporary) {
+                        return stbi_write_png(temporary.c_str(), kWidth, kHeight, 4, bytes.data(), kWidth * 4) != 0;
+                    },
+                    why))
+                ZEMB_THROW(why.c_str());
         }
 
     private:
@@ -884,32 +891,34 @@ namespace
     void Run(const Options& options)
     {
         const Typefaces faces;
-        struct Image
+        // How each overlay is drawn, by the track that fades it; its file name is the demo's.
+        using namespace DemoTracks;
+        const std::map<std::string, std::function<Canvas()>> drawings = {
+            {morvaneFade, [&] { return Morvane(faces); }},
+            {t0mbelFade, [&] { return Credit(faces, "code", "t0mbel", true); }},
+            {pell00rFade, [&] { return Credit(faces, "music", "pell00r", false); }},
+            {notFade, [&] { return Word(faces, "not"); }},
+            {optimizeFade, [&] { return Word(faces, "0ptimize"); }},
+            {atFade, [&] { return Word(faces, "at"); }},
+            {functionFade, [&] { return Word(faces, "function"); }},
+            {tjueFade, [&] { return Word(faces, "tjue"); }},
+            {fuckingFade, [&] { return Word(faces, "fucking"); }},
+            {tolvFade, [&] { return Word(faces, "tolv"); }},
+            {kelFade, [&] { return Syllable(faces, 0, 3); }},
+            {vorFade, [&] { return Syllable(faces, 3, 3); }},
+            {anFade, [&] { return Syllable(faces, 6, 2); }},
+            {dumFade, [&] { return Syllable(faces, 8, 3); }},
+            {butterflyFade, [] { return Butterfly(); }},
+            {endLogoFade, [&] { return EndLogo(faces); }},
+            {lameFade, [&] { return Lame(faces); }},
+        };
+        for (const OverlayImage& image : overlays)
         {
-            const char* name;
-            std::function<Canvas()> draw;
-        };
-        const std::vector<Image> images = {
-            {"morvane.png", [&] { return Morvane(faces); }},
-            {"t0mbel.png", [&] { return Credit(faces, "code", "t0mbel", true); }},
-            {"pell00r.png", [&] { return Credit(faces, "music", "pell00r", false); }},
-            {"not.png", [&] { return Word(faces, "not"); }},
-            {"0ptimize.png", [&] { return Word(faces, "0ptimize"); }},
-            {"at.png", [&] { return Word(faces, "at"); }},
-            {"function.png", [&] { return Word(faces, "function"); }},
-            {"tjue.png", [&] { return Word(faces, "tjue"); }},
-            {"fucking.png", [&] { return Word(faces, "fucking"); }},
-            {"tolv.png", [&] { return Word(faces, "tolv"); }},
-            {"kel.png", [&] { return Syllable(faces, 0, 3); }},
-            {"vor.png", [&] { return Syllable(faces, 3, 3); }},
-            {"an.png", [&] { return Syllable(faces, 6, 2); }},
-            {"dum.png", [&] { return Syllable(faces, 8, 3); }},
-            {"butterfly.png", [] { return Butterfly(); }},
-            {"endlogo.png", [&] { return EndLogo(faces); }},
-            {"lame.png", [&] { return Lame(faces); }},
-        };
-        for (const Image& image : images)
-            image.draw().Save(options.out + "/" + image.name);
+            auto drawing = drawings.find(image.fade);
+            if (drawing == drawings.end())
+                ZEMB_THROW(Zemb::String("no drawing for the overlay ") + image.file);
+            drawing->second().Save(options.out + "/" + image.file);
+        }
     }
 } // namespace
 

@@ -4,7 +4,7 @@
 // renamed into place.
 
 #include "CommandLine.h"
-#include "WriteAtomically.h"
+#include "AtomicFile.h"
 #include "Zemb/Exception.h"
 
 #include <algorithm>
@@ -366,9 +366,14 @@ namespace
     {
         const int n = options.cell;
         const std::vector<unsigned char> pixels = PaintCross(n);
-        WriteAtomically(options.out, [&](const char* temporary) {
-            return stbi_write_jpg(temporary, 3 * n, 4 * n, 3, pixels.data(), kJpegQuality) != 0;
-        });
+        std::string why;
+        if (!AtomicFile::Write(
+                options.out,
+                [&](const std::string& temporary) {
+                    return stbi_write_jpg(temporary.c_str(), 3 * n, 4 * n, 3, pixels.data(), kJpegQuality) != 0;
+                },
+                why))
+            ZEMB_THROW(why.c_str());
     }
 } // namespace
 

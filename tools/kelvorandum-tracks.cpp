@@ -78,8 +78,8 @@ namespace
         "      320     4.0   step      # a plain row number\n"
         "\n"
         "Edit and plot:\n"
-        "  kelvorandum-tracks --set tools/choreography/kelvorandum.tracks EyeYaw 9:1 -12.5 linear --out Data\n"
-        "  kelvorandum-tracks --plot tools/choreography/kelvorandum.tracks --out camera.png \\\n"
+        "  kelvorandum-tracks --set content/kelvorandum.tracks EyeYaw 9:1 -12.5 linear --out Data\n"
+        "  kelvorandum-tracks --plot content/kelvorandum.tracks --out camera.png \\\n"
         "      --tracks EyeYaw,EyePitch,EyeRoll\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written (a directory, a FIFO, a device\n"
@@ -427,7 +427,7 @@ int main(int argc, char** argv)
     bool dump = false;
     bool plot = false;
     std::string tracks;
-    std::string music = "Data/pell00r-wirlow.mp3";
+    std::string music = DemoTracks::musicFile;
     const int taken = parser.Each([&](int id, const char* value) -> int {
         switch (id)
         {
@@ -463,7 +463,7 @@ int main(int argc, char** argv)
         return CommandLine::BadUsage(tool, "--out needs a directory");
     if (int(!editMode.empty()) + int(plot) + int(dump) + int(checkOnly) > 1)
         return CommandLine::BadUsage(tool, "--set, --delete, --plot, --dump and --check go one at a time");
-    if (!plot && (!tracks.empty() || music != "Data/pell00r-wirlow.mp3"))
+    if (!plot && (!tracks.empty() || music != DemoTracks::musicFile))
         return CommandLine::BadUsage(tool, "--tracks and --music go with --plot");
 
     if (!editMode.empty())

@@ -2,6 +2,8 @@
 // library, so the bytes depend only on the song and not on libsndfile's float scaling.
 #include "Wav.h"
 
+#include "AtomicFile.h"
+
 #include "Zemb/Exception.h"
 
 #include <sndfile.h>
@@ -36,26 +38,21 @@ namespace Synth
             interleaved[2 * n + 1] = ToPcm(buffer.right[n]);
         }
 
-        std::string partial = path + ".part";
+        AtomicFile::Pending partial(path);
         SF_INFO format{};
         format.samplerate = sampleRate;
         format.channels = 2;
         format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(partial.c_str(), SFM_WRITE, &format);
+        SNDFILE* file = sf_open(partial.Temporary().c_str(), SFM_WRITE, &format);
         if (file == nullptr)
-            Fail("Could not create", partial);
+            Fail("Could not create", path);
         const sf_count_t frames = static_cast<sf_count_t>(buffer.Length());
         bool written = sf_writef_short(file, interleaved.data(), frames) == frames;
         bool closed = sf_close(file) == 0;
         if (!written || !closed)
-        {
-            std::remove(partial.c_str());
-            Fail("Could not write", partial);
-        }
-        if (std::rename(partial.c_str(), path.c_str()) != 0)
-        {
-            std::remove(partial.c_str());
+            Fail("Could not write", path);
+        std::string why;
+        if (!partial.Commit(why))
             Fail("Could not rename the finished file to", path);
-        }
     }
 } // namespace Synth

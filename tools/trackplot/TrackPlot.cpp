@@ -3,6 +3,7 @@
 // on both sides of every key, so a step is drawn upright and a short flash is not lost.
 #include "TrackPlot.h"
 
+#include "AtomicFile.h"
 #include "DemoTracks.h"
 #include "Waveform.h"
 
@@ -296,15 +297,16 @@ bool TrackPlot::Plot::WritePng(const std::string& path, std::string& why) const
 
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    std::string temporary = path + ".tmp";
-    cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    bool written = AtomicFile::Write(
+        path,
+        [&](const std::string& temporary) {
+            status = cairo_surface_write_to_png(surface, temporary.c_str());
+            return status == CAIRO_STATUS_SUCCESS;
+        },
+        why);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        why = "cannot write \"" + path + "\": " +
-              (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : "cannot rename into place");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (status != CAIRO_STATUS_SUCCESS)
+        why = "cannot write \"" + path + "\": " + cairo_status_to_string(status);
+    return written;
 }

@@ -1,6 +1,8 @@
-// The whole demo running in the test's (or benchmark's) own process on the headless GL
-// context, with the clock held by the paused music player: FrameAt draws exactly the given
-// moment. Needs Data/ with the music, since the clock is the music's position.
+// HeadlessDemo: the whole demo in the caller's own process (a test, a benchmark, the capture
+// tool) on a hidden window of the demo's size, with the clock held by the paused music player:
+// FrameAt draws exactly the given moment. Owns the window and the demo, the demo going first;
+// construction throws Zemb::Exception as the demo's does. Needs Data/ with the music, since the
+// clock is the music's position.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 #include "Demo.h"
 #include "GL.h"
+#include "Main.h"
 #include "RenderTarget.h"
 #include "Texture.h"
 #include "VrelSucks.h"
@@ -19,7 +22,8 @@ class HeadlessDemo
 public:
     HeadlessDemo()
     {
-        window.emplace("Morvane - Kelvorandum", false, 1024, 768, 0x00CA0000);
+        window.emplace(MainSettings::title, false, MainSettings::width, MainSettings::height,
+                       MainSettings::windowedStyle);
         Extensions::Load();
         demo.emplace();
         demo->GetAudio().Pause();

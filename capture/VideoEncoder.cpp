@@ -53,9 +53,9 @@ std::vector<std::string> VideoEncoder::Arguments(const VideoSettings& settings, 
     return arguments;
 }
 
-VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings(settings), partial(settings.out + ".partial")
+VideoEncoder::VideoEncoder(const VideoSettings& settings) : settings(settings), partial(settings.out)
 {
-    std::vector<std::string> arguments = Arguments(settings, partial);
+    std::vector<std::string> arguments = Arguments(settings, partial.Temporary());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(&argument[0]);
@@ -88,7 +88,6 @@ VideoEncoder::~VideoEncoder()
         kill(process, SIGTERM);
         Wait();
     }
-    std::remove(partial.c_str());
 }
 
 bool VideoEncoder::Write(const std::vector<unsigned char>& rgb)
@@ -113,7 +112,8 @@ bool VideoEncoder::Finish()
     close(input);
     input = -1;
     int status = Wait();
-    return status == 0 && std::rename(partial.c_str(), settings.out.c_str()) == 0;
+    std::string why;
+    return status == 0 && partial.Commit(why);
 }
 
 int VideoEncoder::Wait()

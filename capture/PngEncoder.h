@@ -1,6 +1,6 @@
 // PngEncoder: writes an 8-bit RGB picture as PNG with libpng, quickly rather than small (a
-// capture writes thousands). The file appears whole or not at all: it is written under
-// PATH.partial and renamed; on failure nothing is left and the result is false.
+// capture writes thousands). The file appears whole or not at all (AtomicFile); on failure
+// nothing is left and the result is false.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 // level 6, for files about 5 % larger.
 #include "PngEncoder.h"
 
+#include "AtomicFile.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -45,16 +47,15 @@ namespace
 
 bool WritePngFile(const std::string& path, const std::vector<unsigned char>& rgb, int width, int height)
 {
-    const std::string partial = path + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool encoded = Encode(file, rgb.data(), width, height);
-    bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed || std::rename(partial.c_str(), path.c_str()) != 0)
-    {
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
+    std::string why;
+    return AtomicFile::Write(
+        path,
+        [&](const std::string& temporary) {
+            std::FILE* file = std::fopen(temporary.c_str(), "wb");
+            if (file == nullptr)
+                return false;
+            bool encoded = Encode(file, rgb.data(), width, height);
+            return std::fclose(file) == 0 && encoded;
+        },
+        why);
 }

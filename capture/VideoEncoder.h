@@ -1,9 +1,12 @@
 // VideoEncoder: an ffmpeg process that turns RGB frames on its standard input into H.264
-// video with the music of the captured range. The file is made under OUT.partial and
-// moved to OUT only by a successful Finish; a failure or the destructor removes it, and
+// video with the music of the captured range. The file is made under AtomicFile's temporary
+// (.OUT.partial) and moved to OUT only by a successful Finish; a failure or the destructor
+// removes it, and
 // the destructor also ends an ffmpeg still running. The caller ignores SIGPIPE, so a
 // dead ffmpeg shows as a failed Write.
 #pragma once
+
+#include "AtomicFile.h"
 
 #include <string>
 #include <sys/types.h>
@@ -47,7 +50,7 @@ private:
     int Wait();
 
     VideoSettings settings;
-    std::string partial;
+    AtomicFile::Pending partial;
     int input = -1; // our end of ffmpeg's standard input
     pid_t process = -1;
 };
