@@ -58,7 +58,7 @@ const float solidTop = 3.8;        // nothing solid reaches above this height
 const float mistLevel = -1.9;      // the mist thickens below the floor's resting height
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
-const float stageGain = 3.4;       // the stage's light against the toe: bright light, deep shadows
+const float stageGain = 4.0;       // the stage's light against the toe: bright light, deep shadows
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -509,8 +509,9 @@ float Occlusion(vec3 p, vec3 n)
     // a monolith or the floor; the inner parts are all but hidden in the frame).
     vec3 q = p + n * 0.3;
     float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
-    // Some occlusion always, for contact; AoFactor deepens it.
-    return clamp(1.0 - shade * (1.1 + 3.0 * aoDepth), 0.0, 1.0);
+    // Deep contact darkness always, where a bar meets a bar or a monolith the floor; AoFactor
+    // deepens it further.
+    return clamp(1.0 - shade * (2.6 + 3.0 * aoDepth), 0.0, 1.0);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -615,7 +616,7 @@ Surface FloorSurface(vec3 p)
     Surface s;
     vec2 tile = floor(p.xz * 0.5);
     float shade = Hash(tile);
-    s.albedo = vec3(0.02, 0.0195, 0.019) * (0.7 + 0.6 * shade) * (1.0 + 2.0 * lantern);
+    s.albedo = vec3(0.07, 0.068, 0.066) * (0.7 + 0.6 * shade) * (1.0 + 1.0 * lantern);
     s.specular = vec3(0.06);
     s.shininess = 200.0;
     s.rim = 0.0;
@@ -673,12 +674,15 @@ vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow,
     float rim = pow(1.0 - view, 3.0) * max(dot(n, sunDirection) + 0.5, 0.0);
     vec3 sunHalf = normalize(sunDirection + toEye);
     float glint = pow(max(dot(n, sunHalf), 0.0), s.shininess) * gloss;
-    colour += sunColour * (1.0 - 0.6 * lantern) * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion;
+    // What lies in the key light's shadow loses most of its fill as well: the light is bright
+    // and the shadows under it deep, not grey.
+    float inShadow = mix(0.2, 1.0, shadow);
+    colour += sunColour * (1.0 - 0.6 * lantern) * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion * inShadow;
 
     // Sky from above, the lit floor from below (fading as it sinks), both occluded.
     vec3 sky = mix(horizonColour * 0.3, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
     float bounce = max(-n.y, 0.0) * exp(-0.5 * max(p.y - floorHeight, 0.0));
-    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion;
+    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion * inShadow;
 
     // On stage the core lights its surroundings softly, unshadowed.
     float coreDistance2 = dot(sculptureCentre - p, sculptureCentre - p);
@@ -1243,7 +1247,7 @@ void main()
     // A toe, as film has: what is nearly black goes black, and the light keeps its place.
     mapped = mapped * mapped / (mapped + toe) * (1.0 + toe);
     // The stage's light is contrasty: an S-curve that opens the lights and closes the shadows.
-    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.45) : mapped;
+    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.85) : mapped;
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
     gl_FragColor = vec4(mapped, 0.0);
