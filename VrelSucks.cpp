@@ -138,6 +138,8 @@ void VrelSucks::Render(double seconds)
     program->SetUniform("Slashes", Sync::GetValue(DemoTracks::slashes));
     program->SetUniform("PlaneDistance", Sync::GetValue(DemoTracks::planeDistance));
     program->SetUniform("RotationMix", Sync::GetValue(DemoTracks::rotationMix));
+    // The butterfly flies in the scene (the sea's world), not over it as an image.
+    program->SetUniform("ButterflyFade", Sync::GetValue(DemoTracks::butterflyFade));
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();
