@@ -13,6 +13,8 @@
 //                                                            world's base, ambient occlusion depth
 //   Color         palette, 0..1 around the hue wheel
 //   PlaneDistance how far the floor sinks      SkyboxMix    sky cube instead of the graded dusk
+//   ButterflyFade the butterfly in the sea (track "Butterfly Fade"; the demo sets it besides the
+//                 scene's own uniforms, since the butterfly flies in the scene, not over it)
 // Work is in linear light; the last step maps it exactly as the sky cube was encoded, so a full
 // SkyboxMix shows the cube's own colours.
 //
