@@ -189,6 +189,8 @@ void VrelSucks::DrawScene(const FrameValues& values, Program* program)
     program->SetUniform("Slashes", values.slashes);
     program->SetUniform("PlaneDistance", values.planeDistance);
     program->SetUniform("RotationMix", values.rotationMix);
+    // The butterfly flies in the scene (the sea's world), not over it as an image.
+    program->SetUniform("ButterflyFade", values.overlayOpacities[butterflyOverlay]);
     DrawFullScreenQuad();
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     Program::Unuse();

@@ -13,6 +13,8 @@
 //                                                            world's base, ambient occlusion depth
 //   Color         palette, 0..1 around the hue wheel
 //   PlaneDistance how far the floor sinks      SkyboxMix    sky cube instead of the graded dusk
+//   ButterflyFade the butterfly in the sea (track "Butterfly Fade"; the demo sets it besides the
+//                 scene's own uniforms, since the butterfly flies in the scene, not over it)
 // Work is in linear light; the last step maps it exactly as the sky cube was encoded, so a full
 // SkyboxMix shows the cube's own colours.
 //
@@ -33,6 +35,7 @@ uniform samplerCube SkyboxTex;
 uniform float SkyboxMix;
 uniform float AoFactor;
 uniform float Slashes;
+uniform float ButterflyFade;   // track "Butterfly Fade": the butterfly in the sea
 
 // Worked out once per corner from the uniforms (see the vertex shader).
 varying vec4 turns;
@@ -58,7 +61,7 @@ const float solidTop = 3.8;        // nothing solid reaches above this height
 const float mistLevel = -1.9;      // the mist thickens below the floor's resting height
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
-const float stageGain = 3.4;       // the stage's light against the toe: bright light, deep shadows
+const float stageGain = 4.0;       // the stage's light against the toe: bright light, deep shadows
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -509,8 +512,9 @@ float Occlusion(vec3 p, vec3 n)
     // a monolith or the floor; the inner parts are all but hidden in the frame).
     vec3 q = p + n * 0.3;
     float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
-    // Some occlusion always, for contact; AoFactor deepens it.
-    return clamp(1.0 - shade * (1.1 + 3.0 * aoDepth), 0.0, 1.0);
+    // Deep contact darkness always, where a bar meets a bar or a monolith the floor; AoFactor
+    // deepens it further.
+    return clamp(1.0 - shade * (2.6 + 3.0 * aoDepth), 0.0, 1.0);
 }
 
 // ---------------------------------------------------------------- surfaces
@@ -615,7 +619,7 @@ Surface FloorSurface(vec3 p)
     Surface s;
     vec2 tile = floor(p.xz * 0.5);
     float shade = Hash(tile);
-    s.albedo = vec3(0.02, 0.0195, 0.019) * (0.7 + 0.6 * shade) * (1.0 + 2.0 * lantern);
+    s.albedo = vec3(0.07, 0.068, 0.066) * (0.7 + 0.6 * shade) * (1.0 + 1.0 * lantern);
     s.specular = vec3(0.06);
     s.shininess = 200.0;
     s.rim = 0.0;
@@ -673,12 +677,15 @@ vec3 Shade(Surface s, vec3 p, vec3 n, vec3 toEye, float occlusion, float shadow,
     float rim = pow(1.0 - view, 3.0) * max(dot(n, sunDirection) + 0.5, 0.0);
     vec3 sunHalf = normalize(sunDirection + toEye);
     float glint = pow(max(dot(n, sunHalf), 0.0), s.shininess) * gloss;
-    colour += sunColour * (1.0 - 0.6 * lantern) * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion;
+    // What lies in the key light's shadow loses most of its fill as well: the light is bright
+    // and the shadows under it deep, not grey.
+    float inShadow = mix(0.2, 1.0, shadow);
+    colour += sunColour * (1.0 - 0.6 * lantern) * (s.albedo * sunFacing + fresnel * glint * sunFacing + rim * s.rim) * occlusion * inShadow;
 
     // Sky from above, the lit floor from below (fading as it sinks), both occluded.
     vec3 sky = mix(horizonColour * 0.3, zenithColour * 2.5 + horizonColour * 0.1, n.y * 0.5 + 0.5);
     float bounce = max(-n.y, 0.0) * exp(-0.5 * max(p.y - floorHeight, 0.0));
-    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion;
+    colour += s.albedo * (sky * (0.4 - 0.28 * lantern) + keyColour * 0.12 * bounce) * occlusion * inShadow;
 
     // On stage the core lights its surroundings softly, unshadowed.
     float coreDistance2 = dot(sculptureCentre - p, sculptureCentre - p);
@@ -1159,17 +1166,126 @@ vec3 Heavens(vec3 direction)
     return colour;
 }
 
-vec3 Sea(vec3 direction)
+// The butterfly: a blue swallowtail flies in close past the eye and away among the slabs while
+// ButterflyFade (its own track) holds it in the scene. Its wings are thrown down on every beat of
+// the music and rise between; it stands in the scene's depth (a slab in front hides it), the moon
+// throws its shadow on the water and the glass behind it, and the sea mirrors it. Its path and
+// wingbeat depend on Time alone and are worked out once a pixel, a few dozen operations.
+
+vec3 butterflyAt;       // the middle of its body
+vec3 butterflyAhead;    // along the body, head first
+vec3 butterflyLeft;     // along the left wing, from the body out
+vec3 butterflyRight;
+
+void SetUpButterfly()
+{
+    // One curve through the breakdown: in from beside the eye, past the nearest slab, away.
+    float u = clamp((Time - 41.6) / 6.4, 0.0, 1.0);
+    float v = 1.0 - u;
+    const vec3 from = vec3(-4.3, 0.2, -2.2);
+    const vec3 bendNear = vec3(-1.5, 0.5, -3.0);
+    const vec3 bendFar = vec3(5.0, 0.8, -6.0);
+    const vec3 to = vec3(16.0, 2.6, -12.0);
+    butterflyAt = v * v * v * from + 3.0 * v * v * u * bendNear + 3.0 * v * u * u * bendFar + u * u * u * to;
+    vec3 heading = v * v * (bendNear - from) + 2.0 * v * u * (bendFar - bendNear) + u * u * (to - bendFar);
+    // Thrown down on the beat (140 a minute), rising until the next; the body lifts with each
+    // stroke.
+    float stroke = exp(-fract(Time * 140.0 / 60.0) * 7.0);
+    float flap = 1.15 - 1.3 * stroke;
+    butterflyAt.y += 0.05 * (1.0 - stroke);
+    butterflyAhead = normalize(normalize(heading) + vec3(0.0, 0.3, 0.0));
+    vec3 side = normalize(cross(vec3(0.0, 1.0, 0.0), butterflyAhead));
+    vec3 up = cross(butterflyAhead, side);
+    butterflyLeft = cos(flap) * side + sin(flap) * up;
+    butterflyRight = sin(flap) * up - cos(flap) * side;
+}
+
+// One wing's look at q (x along the body, head first; y out along the wing, in units of about a
+// wingspan's half): colour and coverage, its outline softened over `soft`.
+vec4 Wing(vec2 q, float soft)
+{
+    vec2 f = mat2(0.94, -0.34, 0.34, 0.94) * (q - vec2(0.1, 0.36));
+    float fore = length(f / vec2(0.19, 0.38)) - 1.0;
+    float hind = length((q - vec2(-0.14, 0.22)) / vec2(0.19, 0.24)) - 1.0;
+    float tail = length((q - vec2(-0.36, 0.2)) / vec2(0.12, 0.035)) - 1.0;
+    float body = length((q - vec2(-0.03, 0.0)) / vec2(0.28, 0.035)) - 1.0;
+    float shape = min(min(fore, hind), min(tail, body));
+    float cover = (1.0 - smoothstep(-soft, soft, shape)) * step(0.0, q.y);
+
+    // Deep blue at the body to bright blue out, black veins running out from the body, a black
+    // border with white spots, an orange eye on the hind wing; the body black.
+    float fromBody = length(q);
+    vec3 colour = mix(vec3(0.01, 0.04, 0.3), vec3(0.15, 0.6, 1.0), smoothstep(0.05, 0.55, fromBody));
+    float angle = q.y / (abs(q.x + 0.05) + q.y + 0.05);
+    float vein = 1.0 - smoothstep(0.02, 0.05, abs(fract(angle * 7.0 * sign(q.x + 0.05)) - 0.5) * (0.5 + fromBody));
+    colour *= 1.0 - 0.8 * vein * smoothstep(0.08, 0.2, fromBody);
+    float border = smoothstep(-0.28, -0.18, min(fore, hind));
+    vec2 spot = fract(q * 13.0) - 0.5;
+    float spots = (1.0 - smoothstep(0.14, 0.2, length(spot))) * smoothstep(-0.2, -0.12, min(fore, hind)) *
+                  (1.0 - smoothstep(-0.06, -0.02, min(fore, hind)));
+    colour = mix(colour, vec3(0.01), border);
+    colour = mix(colour, vec3(0.9, 0.92, 1.0), spots);
+    float eyeSpot = length(q - vec2(-0.22, 0.3));
+    colour = mix(colour, vec3(1.0, 0.45, 0.05), 1.0 - smoothstep(0.03, 0.045, eyeSpot));
+    colour = mix(colour, vec3(0.015), 1.0 - smoothstep(-0.1, 0.0, body));
+    return vec4(colour, cover);
+}
+
+// Where a ray first meets a wing (or -1), the wing's look there and its normal.
+float Butterfly(vec3 origin, vec3 direction, out vec4 look, out vec3 normal)
+{
+    const float size = 0.8;
+    float best = -1.0;
+    look = vec4(0.0);
+    normal = vec3(0.0, 1.0, 0.0);
+    for (int i = 0; i < 2; ++i)
+    {
+        vec3 span = i == 0 ? butterflyLeft : butterflyRight;
+        vec3 n = normalize(cross(butterflyAhead, span));
+        float facing = dot(direction, n);
+        float t = dot(butterflyAt - origin, n) / (abs(facing) > 1e-5 ? facing : 1e-5);
+        vec3 local = origin + direction * t - butterflyAt;
+        vec2 q = vec2(dot(local, butterflyAhead), dot(local, span)) / size;
+        // About a pixel of the enlarged picture at that distance, wider where the wing is seen edge on.
+        float soft = 0.0025 * max(t, 0.0) / (size * max(abs(facing), 0.15));
+        vec4 wing = Wing(q, soft + 0.004);
+        wing.a *= step(0.0, t);
+        bool nearer = wing.a > 0.01 && (best < 0.0 || t < best);
+        best = nearer ? t : best;
+        look = nearer ? wing : look;
+        normal = nearer ? n : normal;
+    }
+    look.a *= clamp(ButterflyFade, 0.0, 1.0);
+    return best;
+}
+
+// The wings seen by the light at night: thin, so lit through from either side.
+vec3 ButterflyLit(vec4 look, vec3 n, vec3 ambient)
+{
+    float moon = abs(dot(n, moonDirection));
+    return look.rgb * (ambient * 0.9 + vec3(1.1, 0.95, 1.15) * (0.35 + 0.9 * moon)) + look.rgb * 0.3;
+}
+
+// How much of the moon's light the wings keep from p.
+float ButterflyShadow(vec3 p)
+{
+    vec4 look;
+    vec3 n;
+    float hit = Butterfly(p, moonDirection, look, n);
+    return hit > 0.0 ? look.a : 0.0;
+}
+
+// The sea's own surfaces and sky, and how far the ray went to meet them.
+vec3 SeaScene(vec3 origin, vec3 direction, out float reach)
 {
     float waterLevel = -1.2;
-    vec3 origin = eye;
-    origin.y = max(origin.y, waterLevel + 0.6);
     vec3 n;
     vec3 local;
     float slab = Slabs(origin, direction, n, local);
     float waterT = direction.y < -1e-5 ? (waterLevel - origin.y) / direction.y : -1.0;
     bool onSlab = slab > 0.0 && (waterT < 0.0 || slab < waterT);
     bool onWater = !onSlab && waterT > 0.0;
+    reach = onSlab ? slab : (onWater ? waterT : 1e5);
     if (!onSlab && !onWater)
         return Heavens(direction);
 
@@ -1184,7 +1300,8 @@ vec3 Sea(vec3 direction)
         vec3 a = abs(local) / vec3(0.9, 3.0, 0.18);
         float edge = max(smoothstep(0.9, 0.97, a.x), smoothstep(0.96, 0.99, a.y));
         float seam = edge * (0.6 + 0.4 * sin(local.y * 2.0 - Time * 1.5));
-        colour = vec3(0.06, 0.05, 0.08) * (ambient + moonColour * max(dot(n, moonDirection), 0.0)) +
+        float shade = 1.0 - 0.8 * ButterflyShadow(origin + direction * slab + n * 0.01);
+        colour = vec3(0.06, 0.05, 0.08) * (ambient + moonColour * max(dot(n, moonDirection), 0.0) * shade) +
                  Heavens(mirrored) * mix(0.15, 1.0, fresnel) + accentColour * seam * (0.8 + 1.5 * Slashes);
         float fog = 1.0 - exp(-0.01 * slab);
         return mix(colour, Heavens(normalize(vec3(direction.x, 0.03, direction.z))), fog);
@@ -1204,11 +1321,32 @@ vec3 Sea(vec3 direction)
     vec3 sl;
     float slabImage = Slabs(p, mirrored, sn, sl);
     image = slabImage > 0.0 ? vec3(0.08, 0.06, 0.1) + accentColour * 0.15 : image;
+    vec4 wingImage;
+    vec3 wingNormal;
+    float wing = Butterfly(p, mirrored, wingImage, wingNormal);
+    bool wingSeen = wing > 0.0 && (slabImage < 0.0 || wing < slabImage);
+    image = mix(image, ButterflyLit(wingImage, wingNormal, ambient), wingSeen ? wingImage.a : 0.0);
     float glitter = pow(max(dot(mirrored, normalize(planetCentre)), 0.0), 300.0) * 6.0;
     vec3 deep = vec3(0.1, 0.08, 0.16) + ambient * 0.15;
-    colour = mix(deep, image, mix(0.35, 1.0, fresnel)) + moonColour * glitter;
+    // The wings' shadow falls on the water as the moon throws it: a dimmer patch, no glitter.
+    float shade = 1.0 - 0.75 * ButterflyShadow(p);
+    colour = (mix(deep, image, mix(0.35, 1.0, fresnel)) + moonColour * glitter) * shade;
     float fog = 1.0 - exp(-0.012 * waterT);
     return mix(colour, Heavens(normalize(vec3(direction.x, 0.02, direction.z))), fog);
+}
+
+vec3 Sea(vec3 direction)
+{
+    vec3 origin = eye;
+    origin.y = max(origin.y, -0.6);   // the eye stays over the water
+    float reach;
+    vec3 colour = SeaScene(origin, direction, reach);
+    vec4 look;
+    vec3 n;
+    float wing = Butterfly(origin, direction, look, n);
+    vec3 ambient = horizonColour * 2.0 + vec3(0.2, 0.16, 0.3);
+    bool seen = wing > 0.0 && wing < reach;
+    return mix(colour, ButterflyLit(look, n, ambient), seen ? look.a : 0.0);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -1234,7 +1372,10 @@ void main()
     else if (world == 2)
         colour = Hall(direction);
     else
+    {
+        SetUpButterfly();
         colour = Sea(direction);
+    }
 
     // A faint breath of the stage light keeps stills alive.
     colour *= 0.97 + 0.03 * sin(Time * 2.1);
@@ -1243,7 +1384,7 @@ void main()
     // A toe, as film has: what is nearly black goes black, and the light keeps its place.
     mapped = mapped * mapped / (mapped + toe) * (1.0 + toe);
     // The stage's light is contrasty: an S-curve that opens the lights and closes the shadows.
-    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.45) : mapped;
+    mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.85) : mapped;
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
     gl_FragColor = vec4(mapped, 0.0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints the loudness, brightness and width of a render of the demo's music, section by section,
-# with ffmpeg's EBU R128 meter and sox's filters and stats. Reads AUDIO (any file both can read),
-# writes nothing. Usage: scripts/music-report.sh AUDIO [NAME]   (NAME heads the report)
+# with ffmpeg's EBU R128 meter and sox's filters and stats. Reads AUDIO (any file ffmpeg can read),
+# writes nothing lasting. Usage: scripts/music-report.sh AUDIO [NAME]   (NAME heads the report)
 # Section times are the score's (140 BPM: a bar is 12/7 s); the ending is measured up to 65 s,
 # where the demo stops. Fails if ffmpeg or sox fails.
 set -euo pipefail
@@ -12,6 +12,15 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 audio=$1
 name=${2:-$1}
+
+# sox reads an MP3 without dropping the encoder's delay that its header names (some 25 ms), so
+# its times would run late against ffmpeg's and the score's: the window of a break before a drop
+# would catch the end of the loud bar before it. Every file is decoded once by ffmpeg, which
+# honours that header, and both tools read the same samples.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ffmpeg -nostats -hide_banner -loglevel error -i "$audio" -c:a pcm_s24le "$work/audio.wav"
+audio=$work/audio.wav
 
 bar=$(awk 'BEGIN { printf "%.6f", 12 / 7 }')
 sections=(intro:0:8 build:8:16 drop:16:24 breakdown:24:28 climax:28:36 ending:36:37.9166667)

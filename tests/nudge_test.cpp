@@ -25,6 +25,9 @@ namespace
     const double quietBuild = 15.75;
     // Bar 37, beat 2.4: the end logo is up and "Lame" (shown only under it) has not come in yet.
     const double endLogoUp = 62.3;
+    // Bar 25, beat 3.0: the butterfly, flown by the sea's shader rather than laid over the frame,
+    // comes in close past the eye while its fade is still rising.
+    const double butterflyComing = 42.0;
 
     struct Nudge
     {
@@ -64,7 +67,7 @@ namespace
         {"Vor Fade", quietBuild, 0.8f},
         {"An Fade", quietBuild, 0.8f},
         {"Dum Fade", quietBuild, 0.8f},
-        {"Butterfly Fade", quietBuild, 0.8f},
+        {"Butterfly Fade", butterflyComing, 0.8f},
         {"End Logo Fade", quietBuild, 0.8f},
         {"Lame Fade", endLogoUp, 0.8f},
         {"PerkProc Mix", quietBuild, 0.5f},
