@@ -215,8 +215,10 @@ bool Studio::Frame(bool mayWait)
 {
     SDL_Event event;
     // Queued input is given out a frame at a time: the studio does not sleep while any waits. A
-    // picture being drawn wakes it when it arrives.
-    bool idle = !Moving() && !needsDraw && chords.empty() && !input->Pending();
+    // picture being drawn wakes it when it arrives; until then keys to press and a screenshot
+    // wait for it too, and interface frames would only take the picture's time.
+    bool pictureBusy = pictureThread->Busy();
+    bool idle = !Moving() && !needsDraw && (chords.empty() || pictureBusy) && !input->Pending();
     bool woken = false;
     if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
     {
@@ -253,7 +255,7 @@ bool Studio::Frame(bool mayWait)
     // interface frame: drawing it again would only cost a software renderer a core's fifth. A
     // few frames after the last change are still drawn, for the interface to settle.
     bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && revisionBefore == seenRevision &&
-                   !needsDraw && screenshot.empty() && !quit && !model->quitAnswered;
+                   !needsDraw && (screenshot.empty() || pictureBusy) && !quit && !model->quitAnswered;
     restingFrames = resting ? restingFrames + 1 : 0;
     if (restingFrames > settleFrames)
         return true;
@@ -355,9 +357,8 @@ bool Studio::Settle(double timeoutSeconds)
         after = shown ? after + 1 : 0;
         if (after >= 2)
             return true;
-        if (!shown)
-            SDL_Delay(2);
-        if (!Frame(false))
+        // Waiting for the picture, the interface sleeps until it arrives.
+        if (!Frame(!shown))
             return false;
     }
     return false;
@@ -402,6 +403,7 @@ void Studio::TakePicture(const FrameReport& report)
     timing.cpuMilliseconds = report.cpuMilliseconds;
     timing.scale = report.scale;
     timing.tracksRevision = report.revision;
+    timing.seconds = report.seconds;
     timing.pictureTimes.Add(report.finishedAt, report.drawMilliseconds);
     model->preview.Measured(report.scale, report.drawMilliseconds);
     // The rate while the music plays: pictures one after another, smoothed a little.

@@ -54,6 +54,7 @@ struct FrameTiming
     int demoFrames = 0;                  // how many times the demo has drawn
     float scale = 1.0f;                  // of the picture shown: below 1 a preview
     unsigned tracksRevision = 0;         // of the running tracks the picture shown was drawn with
+    double seconds = -1.0;               // the moment of the picture shown
     FrameTimes interfaceTimes;           // from one interface frame to the next
     FrameTimes pictureTimes;             // the picture thread's time for each picture
 };

@@ -315,10 +315,26 @@ namespace
         std::vector<unsigned char> before = Picture();
         EXPECT_EQ(studio->Title().find('*'), std::string::npos);
 
-        Drag(Point(512, 1.0), Point(520, 1.0));
+        // While the key is held the picture follows it, here at full size; the document changes
+        // only when it is let go.
+        studio->Model().preview.choice = PreviewScale::Choice::full;
+        ImVec2 from = Point(512, 1.0);
+        ImVec2 to = Point(520, 1.0);
+        Mouse(SDL_MOUSEMOTION, from);
+        Mouse(SDL_MOUSEBUTTONDOWN, from);
+        Mouse(SDL_MOUSEMOTION, ImVec2((from.x + to.x) * 0.5f, from.y));
+        Mouse(SDL_MOUSEMOTION, to);
+        std::vector<unsigned char> held = Picture();
+        EXPECT_FALSE(held == before) << "the picture follows the drag";
+        EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"), (std::vector<std::int32_t>{0, 512, 560, 576}));
+        EXPECT_EQ(studio->Edits().UndoSteps(), 0u);
+        Mouse(SDL_MOUSEBUTTONUP, to);
+        studio->Frame(false);
         EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"), (std::vector<std::int32_t>{0, 520, 560, 576}));
+        EXPECT_EQ(studio->Edits().UndoSteps(), 1u) << "the whole drag is one step";
         std::vector<unsigned char> moved = Picture();
-        EXPECT_FALSE(moved == before) << "the picture follows the edit at once";
+        EXPECT_TRUE(moved == held) << "let go, the picture is the one the drag showed";
+        studio->Model().preview.choice = PreviewScale::Choice::automatic;
         EXPECT_NE(studio->Title().find(" *"), std::string::npos) << studio->Title();
 
         Press(SDLK_s, KMOD_LCTRL);

@@ -539,6 +539,49 @@ namespace
         EXPECT_TRUE(Redrawn() == before);
     }
 
+    // Edits and seeks made while a picture is being drawn wait for it, then reach the pictures
+    // after it; a preview drawn while playing is drawn again full size once still.
+    TEST_F(RunningStudio, WhatChangesDuringAPictureReachesTheNextOneAndStillPicturesAreFullSize)
+    {
+        Transport& transport = studio->GetTransport();
+        StudioModel& model = studio->Model();
+        transport.Seek(Sync::Instance().rowRate * 30.0);
+        ASSERT_TRUE(studio->Settle());
+
+        // A picture is asked for, and while it is drawn the playhead moves and "Invert" is set.
+        transport.StepFrames(6);
+        studio->Frame(false);
+        std::int32_t row = static_cast<std::int32_t>(transport.Rows());
+        ASSERT_TRUE(model.Edit(Choreography::SetKey("Invert", row, 1.0f, KeyType::Step)));
+        transport.StepFrames(6);
+        double moment = Sync::GetTime();
+        ASSERT_TRUE(studio->Settle());
+        EXPECT_EQ(model.timing.tracksRevision, studio->Edits().TracksRevision());
+        EXPECT_DOUBLE_EQ(model.timing.seconds, moment);
+        auto invert = std::find_if(model.values.begin(), model.values.end(),
+                                   [](const TrackValue& value) { return value.name == "Invert"; });
+        ASSERT_NE(invert, model.values.end());
+        EXPECT_EQ(invert->value, 1.0f);
+        ASSERT_TRUE(studio->Edits().Undo());
+
+        // Playing at a fixed quarter of the area, then paused: the still picture is full size.
+        model.preview.choice = PreviewScale::Choice::quarterArea;
+        transport.Play();
+        for (int frame = 0; frame < 2000 && model.timing.scale == 1.0f; ++frame)
+        {
+            studio->Frame(false);
+            SDL_Delay(5);
+        }
+        EXPECT_EQ(model.timing.scale, 0.5f) << "a preview while playing";
+        transport.Pause();
+        ASSERT_TRUE(studio->Settle());
+        EXPECT_EQ(model.timing.scale, 1.0f);
+        model.preview.choice = PreviewScale::Choice::automatic;
+        transport.Seek(Sync::Instance().rowRate * 30.0);
+        std::vector<unsigned char> still = studio->ReadPicture();
+        EXPECT_TRUE(Redrawn() == still) << "the still picture is the full picture of its moment";
+    }
+
     // 52.4 s shows no image over the scene, so the window picture depends on the colour the
     // interface leaves behind: it must be the one the demo expects.
     TEST_F(RunningStudio, TheWindowShowsTheCaptureToolsPicturesForTheSameMoment)
