@@ -12,6 +12,26 @@
 
 namespace
 {
+    // Every overlay is one blended, textured quad, its alpha scaled by opacity: the state it is
+    // drawn in, the quad begun; and back to the state a frame expects.
+    void BeginOverlay(const Texture& texture, float opacity)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture.GetId());
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        glBegin(GL_QUADS);
+        glColor4f(1.0f, 1.0f, 1.0f, opacity);
+    }
+
+    void EndOverlay()
+    {
+        glEnd();
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
     // The sentence's words (not ... tolv) and the LAME stamp lie on the ground of the world they
     // appear in, seen in perspective, instead of standing over the middle of the frame.
     const int firstWord = 3;
@@ -41,12 +61,7 @@ namespace
 
     void DrawOverlayOnGround(const Texture& texture, float opacity, const GroundPlacement& at)
     {
-        glBindTexture(GL_TEXTURE_2D, texture.GetId());
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-        glBegin(GL_QUADS);
-        glColor4f(1.0f, 1.0f, 1.0f, opacity);
+        BeginOverlay(texture, opacity);
         // The width of each edge on screen is inversely its distance: it serves as q.
         float nearQ = at.nearHalfWidth;
         float farQ = at.farHalfWidth;
@@ -54,21 +69,13 @@ namespace
         Vertex(at.right, at.top, farQ, at.middleX + at.farHalfWidth, at.farY);
         Vertex(at.right, at.bottom, nearQ, at.middleX + at.nearHalfWidth, at.nearY);
         Vertex(at.left, at.bottom, nearQ, at.middleX - at.nearHalfWidth, at.nearY);
-        glEnd();
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        EndOverlay();
     }
 }
 
 void DrawOverlay(const Texture& texture, float opacity)
 {
-    glBindTexture(GL_TEXTURE_2D, texture.GetId());
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glBegin(GL_QUADS);
-    glColor4f(1.0f, 1.0f, 1.0f, opacity);
+    BeginOverlay(texture, opacity);
     // Texture row 0 is the image's first (top) row: it goes to the top of the frame.
     glTexCoord2i(0, 0);
     glVertex2i(-1, 1);
@@ -78,10 +85,7 @@ void DrawOverlay(const Texture& texture, float opacity)
     glVertex2i(1, -1);
     glTexCoord2i(0, 1);
     glVertex2i(-1, -1);
-    glEnd();
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    EndOverlay();
 }
 
 float OverlayFlicker(int randomValue)
