@@ -1,6 +1,7 @@
 // One whole demo frame (scene, copy, overlays, PerkProc, bloom, present) on whatever GL
 // the machine offers (llvmpipe when headless), at moments from each section of the
-// music, with the clock held by the paused player. Also reports the process's resident
+// music, with the clock held by the paused player; at full size and at the studio's preview
+// scales (the scene's raster at a half and a quarter of the area). Also reports the process's resident
 // memory once everything is loaded. Prints a table; asserts nothing. Run from the
 // repository root (it reads Data/ like the demo).
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "Demo.h"
 #include "GL.h"
 #include "HeadlessDemo.h"
+#include "VrelSucks.h"
 #include "Window.h"
 #include "Zemb/Exception.h"
 
@@ -36,6 +38,7 @@ namespace
     void BM_Frame(benchmark::State& state)
     {
         double seconds = static_cast<double>(state.range(0));
+        VrelSucks::SetPreviewScale(static_cast<float>(state.range(1)) / 100.0f);
         demo->GetAudio().SetPosition(seconds);
         demo->Update(); // the first frame at a moment may compile shader variants
         for (auto _ : state)
@@ -48,7 +51,8 @@ namespace
     }
 }
 
-BENCHMARK(BM_Frame)->ArgName("second")->Arg(5)->Arg(20)->Arg(35)->Arg(45)->Arg(55)->Arg(63)
+BENCHMARK(BM_Frame)->ArgNames({"second", "area_percent"})
+    ->ArgsProduct({{5, 20, 35, 45, 55, 63}, {100, 50, 25}})
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -62,6 +62,7 @@ namespace
         double interface;
         double pictures;
         float lastScale;
+        double cores; // the whole process's CPU time over the wall time
     };
 
     // Interface frames as the studio's own loop makes them, with a hand acting before each.
@@ -70,6 +71,7 @@ namespace
         int interfaceBefore = studio.InterfaceFrames();
         int picturesBefore = studio.Model().timing.demoFrames;
         double start = Now();
+        double cpuBefore = CpuSeconds();
         int frame = 0;
         while (Now() - start < measureSeconds)
         {
@@ -78,13 +80,14 @@ namespace
         }
         double seconds = Now() - start;
         return Rates{(studio.InterfaceFrames() - interfaceBefore) / seconds,
-                     (studio.Model().timing.demoFrames - picturesBefore) / seconds, studio.Model().timing.scale};
+                     (studio.Model().timing.demoFrames - picturesBefore) / seconds, studio.Model().timing.scale,
+                     (CpuSeconds() - cpuBefore) / seconds};
     }
 
     void Row(const char* what, PreviewScale::Choice choice, const Rates& rates)
     {
-        std::printf("| %-22s | %-8s | %9.1f | %8.1f | %-8s |\n", what, PreviewScale::Name(choice), rates.interface,
-                    rates.pictures, PreviewScale::Name(rates.lastScale).c_str());
+        std::printf("| %-22s | %-8s | %9.1f | %8.1f | %-8s | %5.2f |\n", what, PreviewScale::Name(choice), rates.interface,
+                    rates.pictures, PreviewScale::Name(rates.lastScale).c_str(), rates.cores);
     }
 }
 
@@ -105,8 +108,8 @@ int main()
 
     std::printf("Studio at %d x %d, %.0f s a row, interface updates and demo pictures a second\n\n", width, height,
                 measureSeconds);
-    std::printf("| %-22s | %-8s | %9s | %8s | %-8s |\n", "while", "preview", "interface", "pictures", "shown at");
-    std::printf("|------------------------|----------|-----------|----------|----------|\n");
+    std::printf("| %-22s | %-8s | %9s | %8s | %-8s | %5s |\n", "while", "preview", "interface", "pictures", "shown at", "cores");
+    std::printf("|------------------------|----------|-----------|----------|----------|-------|\n");
     // The interface alone: the pointer moving over the tracks, nothing to draw in the picture.
     Row("hovering, paused", model.preview.choice, Measure(studio, [&](int frame) {
             Push(SDL_MOUSEMOTION, layout.tracks.x + 40.0f + static_cast<float>(frame % 60), layout.tracks.y + 200.0f);

@@ -6,10 +6,22 @@ bool BeginPanel(const char* title, const PanelRect& rect, ImGuiWindowFlags extra
 {
     ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(rect.width, rect.height), ImGuiCond_Always);
+    // The panels tile the window, so the interface's clear paints their background: on a
+    // software renderer every pixel filled twice is a cost paid every interface frame.
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus | extraFlags;
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
+                                   extraFlags;
     return ImGui::Begin(title, nullptr, flags);
+}
+
+ImVec4 PanelBackground()
+{
+    // The style's window background, a little translucent, as it looked over the dark blue-grey
+    // the interface once cleared to.
+    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    auto over = [&](float under, float colour) { return colour * background.w + under * (1.0f - background.w); };
+    return ImVec4(over(0.08f, background.x), over(0.08f, background.y), over(0.09f, background.z), 1.0f);
 }
 
 ImU32 InterpolationColour(KeyType type, int alpha)

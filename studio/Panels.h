@@ -7,6 +7,8 @@
 #include "StudioModel.h"
 
 bool BeginPanel(const char* title, const PanelRect& rect, ImGuiWindowFlags extraFlags = 0);
+// The colour the interface clears to: the panels' background, which they do not fill themselves.
+ImVec4 PanelBackground();
 
 void DrawPicturePanel(StudioModel& model, const PanelRect& rect);
 void DrawTimelinePanel(StudioModel& model, const PanelRect& rect);

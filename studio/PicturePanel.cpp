@@ -15,8 +15,13 @@ void DrawPicturePanel(StudioModel& model, const PanelRect& rect)
         ImVec2 room = ImGui::GetContentRegionAvail();
         float aspect = model.showFrame ? 1280.0f / 720.0f : 1024.0f / 768.0f;
         PanelRect shown = FitAspect(PanelRect{origin.x, origin.y, room.x, room.y}, aspect);
-        ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + room.x, origin.y + room.y),
-                                                  IM_COL32(12, 12, 14, 255));
+        // The bars beside or above and below the picture; the picture covers the rest.
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        const ImU32 bars = IM_COL32(12, 12, 14, 255);
+        draw->AddRectFilled(origin, ImVec2(origin.x + room.x, shown.y), bars);
+        draw->AddRectFilled(ImVec2(origin.x, shown.y + shown.height), ImVec2(origin.x + room.x, origin.y + room.y), bars);
+        draw->AddRectFilled(ImVec2(origin.x, shown.y), ImVec2(shown.x, shown.y + shown.height), bars);
+        draw->AddRectFilled(ImVec2(shown.x + shown.width, shown.y), ImVec2(origin.x + room.x, shown.y + shown.height), bars);
         unsigned texture = model.showFrame ? model.framePicture : model.windowPicture;
         // The copy scaled to this size, when there is one: drawn pixel for pixel.
         const DisplayRequest& scaled = model.displaySize;

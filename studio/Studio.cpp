@@ -48,6 +48,9 @@ namespace
     constexpr double waveformBucketSeconds = 0.005;
     const char* const frameSource = "frame";
     constexpr double displayRate = 60.0; // interface frames a second at most, for a display without a refresh to wait on
+    // While a picture is being drawn the interface and the picture share the processor: on a
+    // software renderer every interface frame past this rate is taken from the picture.
+    constexpr double sharingRate = 32.0;
 
     double Now()
     {
@@ -93,7 +96,7 @@ bool ParseKeyChord(const std::string& text, KeyChord& chord, std::string& why)
 Studio::Studio(const StudioOptions& options)
     : imguiStarted(false), screenshot(options.screenshot), frameFolder(options.frameFolder), screenshotFailed(false),
       quit(false), needsDraw(true), interfaceFrames(0), settledFrames(0), drawnSeconds(-1.0), lastPictureAt(0.0),
-      requestedPicture(0), shownPicture(0), frameWanted(false), lastInterfaceAt(0.0), seenRevision(0),
+      requestedPicture(0), shownPicture(0), frameWanted(false), lastInterfaceAt(0.0), pacedAt(0.0), seenRevision(0),
       seenTracksRevision(0),
       lastJournalCounter(0), exitCode(0), restingFrames(0), awaitingField(0)
 {
@@ -124,6 +127,13 @@ void Studio::Start(const StudioOptions& options)
     ImGui::GetStyle().ItemSpacing.y = 3.0f; // more rows of values and timings in the same room
     ImGui_ImplSDL2_InitForOpenGL(window->GetHandle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL2_Init();
+    // The interface is drawn pixel for pixel, so its font atlas needs no filtering, which a
+    // software renderer pays for on every pixel of every panel.
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(ImGui::GetIO().Fonts->TexID)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     input = std::make_unique<InputQueue>();
 
     pictureThread = std::make_unique<PictureThread>(window->GetHandle());
@@ -335,9 +345,11 @@ bool Studio::PictureCurrent() const
 void Studio::Pace()
 {
     // Nothing to wait for when the display's refresh already paced the swap.
-    double left = 1.0 / displayRate - (Now() - lastInterfaceAt);
+    double rate = pictureThread->Busy() ? sharingRate : displayRate;
+    double left = 1.0 / rate - (Now() - pacedAt);
     if (left > 0.001)
         SDL_Delay(static_cast<Uint32>(left * 1000.0));
+    pacedAt = Now();
 }
 
 bool Studio::Settle(double timeoutSeconds)
@@ -865,7 +877,8 @@ void Studio::RenderInterface(int width, int height)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
-    glClearColor(0.08f, 0.08f, 0.09f, 1.0f);
+    ImVec4 background = PanelBackground();
+    glClearColor(background.x, background.y, background.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // The demo's frame clears with GL's default colour, black, and must keep doing so.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -873,6 +886,9 @@ void Studio::RenderInterface(int width, int height)
     // demo's present step relies on it staying white. The interface keeps its state to itself.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)ImGui::GetIO().Fonts->TexID);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     glPopClientAttrib();
     glPopAttrib();

@@ -158,6 +158,7 @@ private:
     bool frameWanted;          // F12 waits for a full-size picture
     DisplayRequest requestedDisplay; // the scaled copy the newest request asked for
     double lastInterfaceAt;    // when the last interface frame was swapped
+    double pacedAt;            // when the last paced interface frame began its wait
     unsigned seenRevision; // the edit session's revision the picture and panels show
     unsigned seenTracksRevision; // the running tracks' revision last asked to be drawn
     Uint64 lastJournalCounter;

@@ -63,9 +63,11 @@ void TimeAxis::DrawLoop(ImDrawList* draw, ImVec2 min, ImVec2 max, const Transpor
     float to = std::min(max.x, X(transport.LoopOut()));
     if (to <= from)
         return;
-    ImU32 fill = transport.IsLooping() ? IM_COL32(90, 160, 255, 45) : IM_COL32(160, 160, 160, 20);
     ImU32 edge = transport.IsLooping() ? IM_COL32(90, 160, 255, 200) : IM_COL32(160, 160, 160, 90);
-    draw->AddRectFilled(ImVec2(from, min.y), ImVec2(to, max.y), fill);
+    // Off, the loop's edges are enough to show where it would be: a band over the whole plot
+    // is one more layer for a software renderer to fill every frame.
+    if (transport.IsLooping())
+        draw->AddRectFilled(ImVec2(from, min.y), ImVec2(to, max.y), IM_COL32(90, 160, 255, 45));
     draw->AddLine(ImVec2(from, min.y), ImVec2(from, max.y), edge, 2.0f);
     draw->AddLine(ImVec2(to, min.y), ImVec2(to, max.y), edge, 2.0f);
 }
