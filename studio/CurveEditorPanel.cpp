@@ -181,15 +181,18 @@ namespace
         float thickness = primary ? 2.0f : 1.2f;
         std::size_t next = 0; // the first key after the sample
         ImVec2 previous;
-        float right = frame.plot.x + frame.plot.width;
-        for (float x = frame.plot.x; x <= right; x += 1.0f)
+        // Counted in whole pixels: a window ImGui has just brought back may sit far off screen,
+        // where adding a pixel to a float no longer moves it.
+        int columns = static_cast<int>(std::clamp(frame.plot.width, 0.0f, 16384.0f));
+        for (int column = 0; column <= columns; ++column)
         {
+            float x = frame.plot.x + static_cast<float>(column);
             double row = frame.Row(x);
             while (next < track.keys.size() && track.keys[next].row <= row)
                 ++next;
             ImVec2 point(x, frame.Y(model.edits.ValueAt(track.name, row)));
             ImU32 colour = next == 0 ? IM_COL32(150, 150, 150, alpha) : InterpolationColour(track.keys[next - 1].type, alpha);
-            if (x > frame.plot.x)
+            if (column > 0)
                 draw->AddLine(previous, point, colour, thickness);
             previous = point;
         }

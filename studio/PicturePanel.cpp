@@ -1,5 +1,6 @@
 // Picture panel: the demo's own frame, scaled to the panel with its aspect kept, either the
-// 1024 x 768 window picture (letterbox included) or the 1280 x 720 frame.
+// 1024 x 768 window picture (letterbox included) or the 1280 x 720 frame. A double-click
+// gives it the whole window, or gives the window back to the workbench.
 #include <cstdint>
 
 #include "Layout.h"
@@ -9,8 +10,13 @@ void DrawPicturePanel(StudioModel& model, const PanelRect& rect)
 {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     const char* title = model.showFrame ? "Picture: frame 1280 x 720###Picture" : "Picture: window 1024 x 768###Picture";
-    if (BeginPanel(title, rect, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    if (model.layout.fullPicture)
+        flags |= ImGuiWindowFlags_NoTitleBar;
+    if (BeginPanel(title, rect, flags))
     {
+        if (ImGui::IsWindowHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            model.layout.fullPicture = !model.layout.fullPicture;
         ImVec2 origin = ImGui::GetCursorScreenPos();
         ImVec2 room = ImGui::GetContentRegionAvail();
         float aspect = model.showFrame ? 1280.0f / 720.0f : 1024.0f / 768.0f;

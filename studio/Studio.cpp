@@ -23,6 +23,7 @@
 #include "GL.h"
 #include "InputQueue.h"
 #include "Layout.h"
+#include "LayoutFile.h"
 #include "Main.h"
 #include "Panels.h"
 #include "DemoStage.h"
@@ -163,7 +164,12 @@ void Studio::Start(const StudioOptions& options)
         model->editorView = *options.view;
         model->focusEditor = true;
     }
+    layoutFile = options.layoutFile;
     std::string error;
+    if (!layoutFile.empty() && !LayoutFile::Read(layoutFile, model->layout, error))
+        model->status = error + "; the studio's own layout is used";
+    layoutRead = model->layout;
+    error.clear();
     model->waveform = Waveform::Decode(DemoTracks::musicFile, waveformBucketSeconds, error);
     if (!error.empty())
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
@@ -195,6 +201,8 @@ Studio::~Studio()
 
 void Studio::Release()
 {
+    if (model)
+        KeepLayout();
     // The picture thread ends first: nothing else may touch the stage while it draws.
     if (pictureThread)
         pictureThread->Stop();
@@ -270,6 +278,7 @@ bool Studio::Frame(bool mayWait)
     if (restingFrames > settleFrames)
         return true;
 
+    ShowFullPicture();
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window->GetHandle(), &width, &height);
@@ -324,6 +333,34 @@ bool Studio::Frame(bool mayWait)
     if (mayWait)
         Pace();
     return !quit;
+}
+
+void Studio::KeepLayout()
+{
+    if (layoutFile.empty() || LayoutFile::Same(model->layout, layoutRead))
+        return;
+    std::string why;
+    if (LayoutFile::Write(layoutFile, model->layout, why))
+        layoutRead = model->layout;
+    else
+        std::fprintf(stderr, "%s: the layout is not kept: %s\n", title, why.c_str());
+}
+
+void Studio::ShowFullPicture()
+{
+    // The picture alone takes the whole screen, not only the window; the workbench gets its
+    // window back as it was.
+    bool full = model->layout.fullPicture;
+    if (full == windowFullScreen)
+        return;
+    SDL_Window* handle = window->GetHandle();
+    if (full)
+        SDL_GetWindowSize(handle, &windowedWidth, &windowedHeight);
+    if (SDL_SetWindowFullscreen(handle, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        model->status = std::string("the window stays as it is: ") + SDL_GetError();
+    else if (!full)
+        SDL_SetWindowSize(handle, windowedWidth, windowedHeight); // not every video driver gives it back
+    windowFullScreen = full;
 }
 
 DisplayRequest Studio::WantedDisplay() const
@@ -593,6 +630,12 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
         model->Undo();
         return;
     }
+    // The picture alone has the whole window: F11 gives it, and takes it back like Escape.
+    if (sym == SDLK_F11 || (sym == SDLK_ESCAPE && model->layout.fullPicture))
+    {
+        model->layout.fullPicture = sym == SDLK_F11 && !model->layout.fullPicture;
+        return;
+    }
     EditorKey editorKey{sym, control, shift, alt};
     bool editorTakes = model->editorView == EditorView::curves ? CurveEditorTakes(editorKey)
                                                                : RowViewTakes(*model, editorKey);
@@ -849,23 +892,29 @@ void Studio::BuildInterface(int width, int height)
     // Set again by the panels while the pointer scrubs or drags.
     model->scrubbing = false;
     model->dragging = false;
-    StudioLayout layout = ComputeLayout(width, height);
+    StudioLayout layout = ComputeLayout(width, height, model->layout);
     DrawPicturePanel(*model, layout.picture);
-    DrawTracksPanel(*model, layout.tracks);
-    DrawValuesPanel(*model, layout.values);
-    DrawTimingPanel(*model, layout.timing);
-    DrawErrorsPanel(*model, layout.errors);
-    DrawTransportPanel(*model, layout.transport);
-    DrawTimelinePanel(*model, layout.timeline);
-    if (model->focusEditor)
-    {
-        ImGui::SetNextWindowFocus();
-        model->focusEditor = false;
-    }
-    if (model->editorView == EditorView::curves)
-        DrawCurveEditorPanel(*model, layout.editor);
+    if (model->layout.fullPicture)
+        model->editorHasKeyboard = false;
     else
-        DrawRowViewPanel(*model, layout.editor);
+    {
+        DrawTracksPanel(*model, layout.tracks);
+        DrawValuesPanel(*model, layout.values);
+        DrawTimingPanel(*model, layout.timing);
+        DrawErrorsPanel(*model, layout.errors);
+        DrawTransportPanel(*model, layout.transport);
+        DrawTimelinePanel(*model, layout.timeline);
+        if (model->focusEditor)
+        {
+            ImGui::SetNextWindowFocus();
+            model->focusEditor = false;
+        }
+        if (model->editorView == EditorView::curves)
+            DrawCurveEditorPanel(*model, layout.editor);
+        else
+            DrawRowViewPanel(*model, layout.editor);
+        DrawSplitters(*model, layout, width, height);
+    }
     model->editorKeys.clear(); // keys for a view that was not drawn are dropped, not kept for later
     DrawDialogs(*model);
     ImGui::Render();

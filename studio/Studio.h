@@ -40,6 +40,7 @@ struct StudioOptions
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty
     bool restore = false;            // take back a recovery journal's edits without asking
+    std::string layoutFile;          // where the splits are kept between runs; not kept if empty
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -97,6 +98,9 @@ public:
     std::vector<unsigned char> ReadWindow(int& width, int& height);
     // Writes the demo's frame as the capture tool would for this moment; the file's name.
     std::string WriteFrame();
+    // Writes the splits to the layout file when the user moved a border since it was read
+    // (done at the end too); a failure is told on stderr.
+    void KeepLayout();
 
 private:
     void HandleEvent(const SDL_Event& event);
@@ -120,6 +124,7 @@ private:
     bool Moving() const;
     // The picture panel's size and kind, for the picture thread's scaled copy.
     DisplayRequest WantedDisplay() const;
+    void ShowFullPicture();
     void RequestPicture();
     void TakePicture(const FrameReport& report);
     // The picture shows everything asked so far.
@@ -158,6 +163,11 @@ private:
     bool frameWanted;          // F12 waits for a full-size picture
     DisplayRequest requestedDisplay; // the scaled copy the newest request asked for
     double lastInterfaceAt;    // when the last interface frame was swapped
+    std::string layoutFile;
+    LayoutSplits layoutRead; // as the layout file had it: a layout the user left alone is not written
+    bool windowFullScreen = false; // the window switched to the screen's size for the picture alone
+    int windowedWidth = 0;         // its size before
+    int windowedHeight = 0;
     double pacedAt;            // when the last paced interface frame began its wait
     unsigned seenRevision; // the edit session's revision the picture and panels show
     unsigned seenTracksRevision; // the running tracks' revision last asked to be drawn

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@
 #include "Transport.h"
 #include "Waveform.h"
 
-// The stretch of rows the time-based panels show; shared, so they zoom together.
+// A stretch of rows a time-based panel shows.
 struct TimeView
 {
     double firstRow;
@@ -165,10 +166,24 @@ struct PanelRect
     float x, y, width, height;
 };
 
+// The workbench's proportions as the user dragged them with the splitters, each a share of the
+// window or of the area above the transport; an unset one keeps the studio's own proportion.
+// Kept between runs (LayoutFile).
+struct LayoutSplits
+{
+    std::optional<float> tracks;   // the tracks column, of the window's width
+    std::optional<float> right;    // the values, timing and errors column, of the window's width
+    std::optional<float> picture;  // the picture, of the height above the transport
+    std::optional<float> values;   // the values panel, of the height above the transport
+    std::optional<float> timing;   // the timing panel, of the height above the transport
+    std::optional<float> timeline; // the timeline, of the window's height
+    bool fullPicture = false;      // the picture alone, filling the window (F11)
+};
+
 struct StudioModel
 {
     StudioModel(Transport& transport, const MusicTime& time, EditSession& edits)
-        : transport(transport), time(time), edits(edits), shuttle(transport, time)
+        : transport(transport), time(time), edits(edits), shuttle(transport, time), overview{0.0, transport.LastRow()}
     {
     }
 
@@ -181,7 +196,9 @@ struct StudioModel
     Problems problems;
     std::vector<TrackValue> values; // as the last demo frame read them, in reading order
     FrameTiming timing;
-    TimeView view{0.0, 0.0};
+    TimeView view{0.0, 0.0};     // the curve editor's stretch of rows
+    TimeView overview{0.0, 0.0}; // the timeline's, zoomed apart from the editor's
+    LayoutSplits layout;
 
     PreviewScale preview;        // the picture's size while things move
     bool scrubbing = false;      // the playhead is being dragged, this frame

@@ -121,8 +121,11 @@ void TimeAxis::DrawWaveform(ImDrawList* draw, ImVec2 min, ImVec2 max, const Wave
 {
     float middle = (min.y + max.y) * 0.5f;
     float half = (max.y - min.y) * 0.5f - 2.0f;
-    for (float x = min.x; x < max.x; x += 1.0f)
+    // Counted in whole pixels: far off screen, adding a pixel to a float no longer moves it.
+    int columns = static_cast<int>(std::clamp(max.x - min.x, 0.0f, 16384.0f));
+    for (int column = 0; column < columns; ++column)
     {
+        float x = min.x + static_cast<float>(column);
         Waveform::Peak peak = waveform.Range(time.Seconds(Row(x)), time.Seconds(Row(x + 1.0f)));
         if (peak.high <= peak.low)
             continue;

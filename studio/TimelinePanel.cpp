@@ -1,5 +1,6 @@
 // Timeline panel: bar numbers, the sections of the production (its markers, by name) and the
-// music's waveform on one time axis, with the loop region and the playhead over them. Click or
+// music's waveform on one time axis, with the loop region, the curve editor's stretch (on the
+// ruler) and the playhead over them. Click or
 // drag to seek, the wheel zooms; while playing, the view follows the playhead. Right-click
 // adds a marker, or renames or deletes the one under the pointer.
 #include <algorithm>
@@ -28,6 +29,17 @@ namespace
             draw->AddText(ImVec2(from + 4.0f, min.y + 2.0f), IM_COL32(235, 235, 235, 255), sections[i].name.c_str());
             draw->PopClipRect();
         }
+    }
+
+    // Where the curve editor looks, on the ruler: the timeline zooms on its own.
+    void DrawEditorSpan(ImDrawList* draw, const TimeAxis& axis, ImVec2 min, ImVec2 max, const TimeView& editor)
+    {
+        float from = std::max(min.x, axis.X(editor.firstRow));
+        float to = std::min(max.x, axis.X(editor.lastRow));
+        if (to <= from)
+            return;
+        draw->AddRectFilled(ImVec2(from, min.y), ImVec2(to, max.y), IM_COL32(255, 230, 60, 40));
+        draw->AddRect(ImVec2(from, min.y), ImVec2(to, max.y), IM_COL32(255, 230, 60, 150));
     }
 
     void MarkerMenu(StudioModel& model, const TimeAxis& axis, ImVec2 sectionMin, ImVec2 sectionMax)
@@ -81,7 +93,7 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         ImVec2 room = ImGui::GetContentRegionAvail();
         ImVec2 max(min.x + std::max(room.x, 1.0f), min.y + std::max(room.y, 1.0f));
         Transport& transport = model.transport;
-        TimeAxis axis(model.view, transport.LastRow(), min.x, max.x);
+        TimeAxis axis(model.overview, transport.LastRow(), min.x, max.x);
         if (transport.IsPlaying() || model.shuttle.Moving())
             axis.Follow(transport.Rows());
 
@@ -103,6 +115,7 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
             axis.DrawWaveform(draw, waveMin, max, model.waveform, model.time, IM_COL32(120, 200, 120, 255));
         }
         axis.DrawGrid(draw, min, max, true);
+        DrawEditorSpan(draw, axis, min, rulerMax, model.view);
         axis.DrawLoop(draw, min, max, transport);
         axis.DrawPlayhead(draw, min, max, transport.Rows());
         draw->PopClipRect();

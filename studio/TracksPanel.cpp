@@ -29,14 +29,18 @@ namespace
             low -= 0.5f;
             high += 0.5f;
         }
-        const TimeView& view = model.view;
+        const TimeView& view = model.overview;
         auto rowAt = [&](float x) { return view.firstRow + (x - min.x) / (max.x - min.x) * (view.lastRow - view.firstRow); };
         auto yOf = [&](float value) { return max.y - 2.0f - (value - low) / (high - low) * (max.y - min.y - 4.0f); };
         ImVec2 previous;
-        for (float x = min.x; x <= max.x; x += sparklineStep)
+        // Counted in samples: a window ImGui has just brought back may sit far off screen, where
+        // adding a step to a float no longer moves it.
+        int samples = static_cast<int>(std::clamp((max.x - min.x) / sparklineStep, 0.0f, 8192.0f));
+        for (int sample = 0; sample <= samples; ++sample)
         {
+            float x = min.x + static_cast<float>(sample) * sparklineStep;
             ImVec2 point(x, yOf(model.edits.ValueAt(track.name, rowAt(x))));
-            if (x > min.x)
+            if (sample > 0)
                 draw->AddLine(previous, point, IM_COL32(120, 190, 255, 255));
             previous = point;
         }

@@ -16,6 +16,7 @@
 #include "CommandLine.h"
 #include "DataFolder.h"
 #include "DemoTracks.h"
+#include "LayoutFile.h"
 #include "Main.h"
 #include "Studio.h"
 #include "Zemb/Exception.h"
@@ -48,7 +49,10 @@ namespace
         "in/out at the playhead, R loop on/off; J/K/L shuttle back/stop/forward (again: faster,\n"
         "to 2x; Shift: 0.5x); P window picture or 1280 x 720 frame; F12 write the frame as PNG;\n"
         "Ctrl+Q quit. Enter and Escape answer dialogs. Click or drag on the timeline to seek;\n"
-        "the mouse wheel zooms it.\n"
+        "the mouse wheel zooms it (the curve editor zooms on its own, shown on the ruler).\n"
+        "F11 or a double-click on the picture: the picture alone, full screen; F11 or Escape\n"
+        "back. Drag the borders between panels to resize them (a double-click puts one back);\n"
+        "the layout is kept in $XDG_CONFIG_HOME/kelvorandum/studio-layout (~/.config).\n"
         "Editing: Ctrl+Z undo, Ctrl+Shift+Z redo, Ctrl+S save (source and track files);\n"
         "PageUp/PageDown previous/next marker, M adds one. Curves: Insert, Delete, 1-4\n"
         "step/linear/smooth/ramp, Ctrl+A/C/V, Ctrl+Left/Right move keys (Shift a beat,\n"
@@ -169,6 +173,10 @@ int main(int argc, char** argv)
             return CommandLine::failed;
         }
     }
+
+    // The user's splits, kept between runs; a screenshot shows the studio's own layout.
+    if (options.screenshot.empty())
+        options.layoutFile = LayoutFile::DefaultPath();
 
     // A screenshot needs no screen: with no display at all, draw off-screen and stay silent.
     if (!options.screenshot.empty() && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)

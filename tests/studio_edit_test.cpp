@@ -22,6 +22,7 @@
 #include "CurveFrame.h"
 #include "DemoTracks.h"
 #include "Layout.h"
+#include "LayoutFile.h"
 #include "ScratchFolder.h"
 #include "Studio.h"
 #include "Sync.h"
@@ -149,10 +150,16 @@ namespace
             previousFolder = fs::current_path();
             fs::current_path(scratch->Path());
             original = ReadText(source);
+            // A layout a user kept: the values panel made a little shorter.
+            std::string why;
+            LayoutSplits kept;
+            kept.values = 0.4f;
+            ASSERT_TRUE(LayoutFile::Write(LayoutPath(), kept, why)) << why;
             StudioOptions options;
             options.at = 27.5;
             options.width = 1280;
             options.height = 800;
+            options.layoutFile = LayoutPath();
             studio = std::make_unique<Studio>(options);
             studio->Frame(false);
         }
@@ -165,6 +172,8 @@ namespace
         }
 
         void SetUp() override { ASSERT_EQ(studio->Edits().Document().Text(), original); }
+
+        static std::string LayoutPath() { return (scratch->Path() / "config/kelvorandum/studio-layout").string(); }
 
         // Back to the source as it was, with nothing unsaved, whatever the test left.
         void TearDown() override
@@ -478,7 +487,7 @@ namespace
              [&]
              {
                  Open(EditorView::curves, {"Kel Fade"}, 600);
-                 model.view = TimeView{256.0, 768.0};
+                 model.overview = TimeView{256.0, 768.0};
              },
              []
              {
@@ -940,5 +949,92 @@ namespace
         ASSERT_EQ(change.added.size(), 1u);
         EXPECT_NE(change.added[0].find("\"fill\""), std::string::npos) << change.added[0];
         ASSERT_EQ(studio->Model().sections.size(), 7u) << "the timeline shows it";
+    }
+
+    // The borders move where they are dragged, a double-click puts one back, and the splits the
+    // user made are what the layout file keeps; the picture takes the whole window and gives it
+    // back; the curve editor and the timeline zoom apart.
+    TEST_F(EditingStudio, TheWorkbenchIsArrangedByHandAndKeptThePictureGoesFullScreenAndBack)
+    {
+        StudioModel& model = studio->Model();
+        const LayoutSplits initial = model.layout;
+        ASSERT_TRUE(model.layout.values.has_value()) << "the kept layout was read at start";
+        EXPECT_FLOAT_EQ(*model.layout.values, 0.4f);
+
+        // Each border where the pointer left it (the splits are shares, so each is looked at
+        // before the next border moves the area it is a share of).
+        StudioLayout before = ComputeLayout(1280, 800, model.layout);
+        Drag(ImVec2(before.picture.x, 200.0f), ImVec2(before.picture.x + 60.0f, 200.0f));
+        StudioLayout after = ComputeLayout(1280, 800, model.layout);
+        EXPECT_NEAR(after.picture.x, before.picture.x + 60.0f, 1.0f) << "the tracks' border";
+        Drag(ImVec2(before.picture.x + 200.0f, before.editor.y), ImVec2(before.picture.x + 200.0f, before.editor.y - 50.0f));
+        after = ComputeLayout(1280, 800, model.layout);
+        EXPECT_NEAR(after.editor.y, before.editor.y - 50.0f, 1.0f) << "the picture's border";
+        Drag(ImVec2(600.0f, before.transport.y), ImVec2(600.0f, before.transport.y - 40.0f));
+        after = ComputeLayout(1280, 800, model.layout);
+        EXPECT_NEAR(after.timeline.height, before.timeline.height + 40.0f, 1.0f) << "the transport's border";
+        EXPECT_NEAR(after.transport.height, before.transport.height, 1e-3f) << "the transport keeps its height";
+        Settle();
+        EXPECT_NEAR(model.pictureShown.x + model.pictureShown.width * 0.5f, after.picture.x + after.picture.width * 0.5f,
+                    1.0f)
+            << "the picture panel was drawn where the border left it";
+
+        studio->KeepLayout();
+        LayoutSplits kept;
+        std::string why;
+        ASSERT_TRUE(LayoutFile::Read(LayoutPath(), kept, why)) << why;
+        EXPECT_TRUE(LayoutFile::Same(kept, model.layout));
+
+        DoubleClick(ImVec2(after.picture.x, 200.0f));
+        EXPECT_FALSE(model.layout.tracks.has_value()) << "a double-click on a border puts it back";
+
+        // F11, Escape, and a double-click on the picture both ways.
+        auto full = [&] { return model.pictureShown.width > 900.0f && model.pictureShown.height > 700.0f; };
+        Press(SDLK_F11);
+        Settle();
+        EXPECT_TRUE(model.layout.fullPicture);
+        EXPECT_TRUE(full()) << model.pictureShown.width << " x " << model.pictureShown.height;
+        Press(SDLK_ESCAPE);
+        Settle();
+        EXPECT_FALSE(model.layout.fullPicture);
+        EXPECT_FALSE(full());
+        ImVec2 picture(model.pictureShown.x + model.pictureShown.width * 0.5f,
+                       model.pictureShown.y + model.pictureShown.height * 0.5f);
+        DoubleClick(picture);
+        Settle();
+        EXPECT_TRUE(full());
+        DoubleClick(ImVec2(512.0f, 384.0f));
+        Settle();
+        EXPECT_FALSE(full());
+        int width = 0;
+        int height = 0;
+        studio->ReadWindow(width, height);
+        EXPECT_EQ(width, 1280) << "the window has its own size back";
+        EXPECT_EQ(height, 800);
+
+        // The wheel over the curve editor zooms it, and over the timeline the timeline only.
+        Open(EditorView::curves, {"Kel Fade"}, 544);
+        TimeView editor = model.view;
+        TimeView overview = model.overview;
+        auto wheel = [&](ImVec2 at) {
+            Mouse(SDL_MOUSEMOTION, at);
+            SDL_Event event{};
+            event.type = SDL_MOUSEWHEEL;
+            event.wheel.y = 1;
+            PushFrame(event);
+            studio->Frame(false);
+        };
+        wheel(Point(544, 0.5));
+        EXPECT_LT(model.view.lastRow - model.view.firstRow, editor.lastRow - editor.firstRow);
+        EXPECT_EQ(model.overview.firstRow, overview.firstRow);
+        EXPECT_EQ(model.overview.lastRow, overview.lastRow);
+        editor = model.view;
+        PanelRect timeline = ComputeLayout(1280, 800, model.layout).timeline;
+        wheel(ImVec2(timeline.x + timeline.width * 0.5f, timeline.y + timeline.height * 0.6f));
+        EXPECT_LT(model.overview.lastRow - model.overview.firstRow, overview.lastRow - overview.firstRow);
+        EXPECT_EQ(model.view.firstRow, editor.firstRow);
+        EXPECT_EQ(model.view.lastRow, editor.lastRow);
+        model.layout = initial;
+        model.overview = overview;
     }
 }

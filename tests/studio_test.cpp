@@ -25,6 +25,7 @@
 #include "ChoreographySource.h"
 #include "InputQueue.h"
 #include "Layout.h"
+#include "LayoutFile.h"
 #include "MusicTime.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
@@ -105,6 +106,67 @@ namespace
         PanelRect tall = FitAspect(PanelRect{0, 0, 400, 900}, 4.0f / 3.0f);
         EXPECT_FLOAT_EQ(tall.width, 400.0f);
         EXPECT_FLOAT_EQ(tall.y, 300.0f);
+    }
+
+    TEST(StudioLayout, DraggedSplitsLeaveEveryPanelRoomAndAreKeptInTheLayoutFile)
+    {
+        // Borders dragged to the window's edges: every panel keeps some room, and the panels
+        // still tile the window.
+        for (float share : {0.0f, 1.0f})
+        {
+            LayoutSplits splits;
+            splits.tracks = splits.right = splits.picture = splits.values = splits.timing = splits.timeline = share;
+            StudioLayout layout = ComputeLayout(1280, 800, splits);
+            for (const PanelRect& panel : {layout.tracks, layout.picture, layout.editor, layout.values, layout.timing,
+                                           layout.errors, layout.timeline})
+            {
+                EXPECT_GE(panel.width, 40.0f) << share;
+                EXPECT_GE(panel.height, 40.0f) << share;
+            }
+            EXPECT_FLOAT_EQ(layout.tracks.width + layout.picture.width + layout.values.width, 1280.0f) << share;
+            EXPECT_FLOAT_EQ(layout.timeline.y + layout.timeline.height, 800.0f) << share;
+        }
+        LayoutSplits alone;
+        alone.fullPicture = true;
+        PanelRect picture = ComputeLayout(1280, 800, alone).picture;
+        EXPECT_FLOAT_EQ(picture.width * picture.height, 1280.0f * 800.0f);
+
+        ScratchFolder scratch("studio-layout");
+        std::string path = (scratch.Path() / "kelvorandum/studio-layout").string();
+        LayoutSplits splits;
+        std::string why;
+        ASSERT_TRUE(LayoutFile::Read(path, splits, why)) << "no file is the studio's own layout: " << why;
+        EXPECT_TRUE(LayoutFile::Same(splits, LayoutSplits{}));
+        splits.tracks = 0.3125f;
+        splits.timeline = 1.0f / 3.0f;
+        ASSERT_TRUE(LayoutFile::Write(path, splits, why)) << why;
+        LayoutSplits read;
+        ASSERT_TRUE(LayoutFile::Read(path, read, why)) << why;
+        EXPECT_TRUE(LayoutFile::Same(read, splits)) << "every share comes back as the same float";
+
+        struct Case
+        {
+            const char* text;
+            const char* where;
+        } damaged[] = {{"", ":0: empty"},
+                       {"tracks 0.2\n", ":1: not a studio layout"},
+                       {"kelvorandum-studio layout 1\ntracks 1.5\n", ":2: expected a name and a share"},
+                       {"kelvorandum-studio layout 1\ntracks nan\n", ":2: expected a name and a share"},
+                       {"kelvorandum-studio layout 1\n\ntracks 0.2 0.3\n", ":3: expected a name and a share"},
+                       {"kelvorandum-studio layout 1\nwings 0.2\n", ":2: no split called \"wings\""}};
+        for (const Case& c : damaged)
+        {
+            std::ofstream(path, std::ios::trunc) << c.text;
+            LayoutSplits left = splits;
+            why.clear();
+            EXPECT_FALSE(LayoutFile::Read(path, left, why)) << c.text;
+            EXPECT_NE(why.find(path + c.where), std::string::npos) << why;
+            EXPECT_TRUE(LayoutFile::Same(left, splits)) << "a damaged file changes nothing: " << c.text;
+        }
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        EXPECT_FALSE(LayoutFile::Read(path, splits, why));
+        EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
     }
 
     // Both codes given: without SDL's video, SDL knows no keyboard layout to map one to the other.
