@@ -74,7 +74,8 @@ namespace Synth
                 const Step& step = pattern.steps[i % pattern.steps.size()];
                 if (step.type == Step::Hold)
                     continue;
-                int64_t at = score.SampleAt(firstBar + static_cast<double>(i) / pattern.stepsPerBar);
+                double bars = firstBar + static_cast<double>(i) / pattern.stepsPerBar;
+                int64_t at = score.SampleAt(bars);
                 for (size_t index : sounding)
                     events[index].gateEnd = at;
                 sounding.clear();
@@ -85,6 +86,7 @@ namespace Synth
                 {
                     Event event;
                     event.start = at;
+                    event.bars = bars;
                     event.gateEnd = spanEnd;
                     event.midi = midi;
                     event.velocity = step.velocity;

@@ -12,6 +12,7 @@ namespace Synth
     struct Event
     {
         int64_t start = 0;   // first sample
+        double bars = 0.0;   // where the score puts it, in bars from the start of the song
         int64_t gateEnd = 0; // sample where the key is let go
         int64_t cutAt = -1;  // a mono instrument's next note silences this one here; -1 never
         int midi = 0;        // 0 for drum hits
