@@ -22,6 +22,7 @@
 #include "FileWatcher.h"
 #include "GL.h"
 #include "InputQueue.h"
+#include "LiveMusic.h"
 #include "Layout.h"
 #include "Main.h"
 #include "Panels.h"
@@ -48,6 +49,12 @@ namespace
     constexpr double waveformBucketSeconds = 0.005;
     const char* const frameSource = "frame";
     constexpr double displayRate = 60.0; // interface frames a second at most, for a display without a refresh to wait on
+
+    std::string FolderOf(const std::string& path)
+    {
+        std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? "." : path.substr(0, slash);
+    }
 
     double Now()
     {
@@ -158,6 +165,8 @@ void Studio::Start(const StudioOptions& options)
     if (!error.empty())
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
+    music = std::make_unique<LiveMusic>(options.score, time->RowRate());
+    music->Load(*model);
     ShowSourceProblems();
     seenRevision = edits->Revision();
     if (edits->HasPendingJournal())
@@ -170,8 +179,10 @@ void Studio::Start(const StudioOptions& options)
             model->status = "unsaved edits are kept in " + edits->Journal().Path() + "; start the studio to restore them";
     }
 
-    std::string choreographyFolder = options.choreography.substr(0, options.choreography.find_last_of('/'));
-    watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
+    std::vector<std::string> folders{"Data", FolderOf(options.choreography)};
+    if (FolderOf(options.score) != folders.back())
+        folders.push_back(FolderOf(options.score));
+    watcher = std::make_unique<FileWatcher>(folders);
     for (const std::string& folder : watcher->Missing())
         model->problems.Set(folder, {Problem{folder, 0, "cannot be watched: changes there are not seen"}});
     model->timing.gpuAvailable = stage->TimerAvailable();
@@ -190,6 +201,7 @@ void Studio::Release()
         pictureThread->Stop();
     input.reset();
     watcher.reset();
+    music.reset();
     model.reset();
     edits.reset();
     tracks.reset();
@@ -599,6 +611,18 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
         if (!EditActions::JumpToMarker(*model, 1))
             model->status = "no marker after the playhead";
         break;
+    case SDLK_LEFTBRACKET:
+    case SDLK_RIGHTBRACKET:
+        if (!EditActions::JumpToOnset(*model, sym == SDLK_RIGHTBRACKET ? 1 : -1))
+            model->status = model->score.Chosen() < 0 ? "no voice chosen in the score's lanes"
+                            : sym == SDLK_RIGHTBRACKET ? "no note of " + model->score.Voices()[model->score.Chosen()].name + " after the playhead"
+                                                       : "no note of " + model->score.Voices()[model->score.Chosen()].name + " before the playhead";
+        break;
+    case SDLK_n:
+        model->score.SetSnapping(!model->score.Snapping());
+        model->status = model->score.Snapping() ? "keys snap to " + model->score.Voices()[model->score.Chosen()].name
+                        : model->score.Chosen() < 0 ? "no voice to snap keys to" : "keys snap to the grid";
+        break;
     case SDLK_m:
         model->markerRow = EditActions::PlayheadRow(*model);
         model->markerName.clear();
@@ -781,6 +805,8 @@ bool Studio::ReloadChangedFiles()
     {
         if (path == edits->SourcePath())
             SourceChanged();
+        else if (path == music->ScorePath())
+            music->Load(*model);
         else if (edits->IsOwnTrackFile(path))
             continue; // the studio's own save: the running tracks may already hold newer edits
         else if (StudioTracks::IsTrackFile(path))

@@ -25,6 +25,7 @@ class SignalCatcher;
 class FileWatcher;
 class GLWindow;
 class InputQueue;
+class LiveMusic;
 class PictureThread;
 class StudioTracks;
 class Transport;
@@ -36,6 +37,7 @@ struct StudioOptions
     int width = 1280;
     int height = 800;
     std::string choreography = "content/kelvorandum.tracks";
+    std::string score = "content/pell00r-wirlow.score"; // the music's, for the lanes under the timeline
     std::string trackFolder = "Data"; // where a save compiles the choreography's track files
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<StudioTracks> tracks;
     std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
+    std::unique_ptr<LiveMusic> music;
     std::unique_ptr<FileWatcher> watcher;
 
     std::string screenshot;

@@ -18,6 +18,7 @@
 #include "PassTimer.h"
 #include "PreviewScale.h"
 #include "Problems.h"
+#include "ScoreNotes.h"
 #include "Sections.h"
 #include "Shuttle.h"
 #include "Transport.h"
@@ -177,6 +178,8 @@ struct StudioModel
     EditSession& edits;
     Shuttle shuttle; // J, K, L
     Waveform waveform;
+    ScoreNotes score; // the music's notes, for the lanes, key snapping and [ ]
+    PanelRect scoreLanes{0, 0, 0, 0}; // where the timeline drew the shown voices' lanes last, top to bottom
     std::vector<Section> sections;
     Problems problems;
     std::vector<TrackValue> values; // as the last demo frame read them, in reading order

@@ -30,6 +30,7 @@
 namespace
 {
     const std::string source = "content/kelvorandum.tracks";
+    const std::string score = "content/pell00r-wirlow.score";
 
     std::string ReadText(const std::string& path)
     {
@@ -146,6 +147,7 @@ namespace
             fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
             fs::create_directories(scratch->Path() / "content");
             fs::copy(KELVO_SOURCE_DIR "/" + source, scratch->Path() / source);
+            fs::copy(KELVO_SOURCE_DIR "/" + score, scratch->Path() / score);
             previousFolder = fs::current_path();
             fs::current_path(scratch->Path());
             original = ReadText(source);
@@ -940,5 +942,81 @@ namespace
         ASSERT_EQ(change.added.size(), 1u);
         EXPECT_NE(change.added[0].find("\"fill\""), std::string::npos) << change.added[0];
         ASSERT_EQ(studio->Model().sections.size(), 7u) << "the timeline shows it";
+    }
+
+    // The score's lanes: [ and ] walk the chosen voice's onsets (the kick to begin with, on the
+    // build's beats); a click on a lane's name chooses another voice (the bass, on its off-beat
+    // eighths); with N a dragged key lands on the chosen voice's nearest onset instead of the grid.
+    TEST_F(EditingStudio, ScoreLanesJumpBetweenAVoicesNotesAndKeysSnapToThem)
+    {
+        StudioModel& model = studio->Model();
+        const TimeView view = model.view;
+        const std::vector<ScoreVoice>& voices = model.score.Voices();
+        ASSERT_FALSE(voices.empty());
+        ASSERT_GE(model.score.Chosen(), 0);
+        EXPECT_EQ(voices[model.score.Chosen()].name, "kick");
+        std::vector<std::string> shown;
+        for (const ScoreVoice& voice : voices)
+            if (voice.shown)
+                shown.push_back(voice.name);
+        EXPECT_EQ(shown, (std::vector<std::string>{"kick", "clap", "snare", "bass", "lead"}));
+
+        // Bar 10, beat 2 and a half (row 300): the kicks stand on rows 296 and 304.
+        struct Step
+        {
+            SDL_Keycode key;
+            double row;
+        } kicks[] = {{SDLK_RIGHTBRACKET, 304.0}, {SDLK_RIGHTBRACKET, 312.0}, {SDLK_LEFTBRACKET, 304.0}, {SDLK_LEFTBRACKET, 296.0}};
+        studio->GetTransport().Seek(300.0);
+        for (const Step& step : kicks)
+        {
+            Press(step.key);
+            EXPECT_NEAR(studio->GetTransport().Rows(), step.row, 0.05) << (step.key == SDLK_RIGHTBRACKET ? "]" : "[");
+        }
+        const double end = studio->GetTransport().LastRow();
+        studio->GetTransport().Seek(end);
+        Press(SDLK_RIGHTBRACKET);
+        EXPECT_NEAR(studio->GetTransport().Rows(), end, 0.05) << "no kick after the last one";
+        EXPECT_NE(model.status.find("no note of kick after"), std::string::npos) << model.status;
+
+        // The bass is the fourth lane shown: its name is a button.
+        Settle();
+        const PanelRect lanes = model.scoreLanes;
+        ASSERT_GT(lanes.height, 0.0f);
+        float lane = lanes.height / static_cast<float>(shown.size());
+        ImVec2 bassName(lanes.x + 10.0f, lanes.y + lane * 3.5f);
+        studio->GetTransport().Seek(300.0);
+        Mouse(SDL_MOUSEMOTION, bassName);
+        Mouse(SDL_MOUSEBUTTONDOWN, bassName);
+        Mouse(SDL_MOUSEBUTTONUP, bassName);
+        ASSERT_EQ(voices[model.score.Chosen()].name, "bass");
+        EXPECT_NEAR(studio->GetTransport().Rows(), 300.0, 0.05) << "a click on a name does not seek";
+        Press(SDLK_RIGHTBRACKET);
+        EXPECT_NEAR(studio->GetTransport().Rows(), 308.0, 0.05) << "the bass's next eighth after the one at 300";
+
+        // The title's first syllable (17:1, row 512) dragged to row 519.3: the grid puts it on
+        // 520, the bass's rolling line in the drop on 518.
+        Open(EditorView::curves, {"Kel Fade"}, 512.0);
+        model.view = TimeView{480.0, 560.0};
+        Settle();
+        struct Case
+        {
+            bool snapping;
+            std::int32_t landed;
+        } cases[] = {{false, 520}, {true, 518}};
+        for (const Case& c : cases)
+        {
+            if (model.score.Snapping() != c.snapping)
+                Press(SDLK_n);
+            ASSERT_EQ(model.score.Snapping(), c.snapping);
+            Drag(Point(512, 1.0), Point(519.3, 1.0));
+            EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"), (std::vector<std::int32_t>{0, c.landed, 560, 576}))
+                << (c.snapping ? "snapping to the bass" : "on the grid");
+            Press(SDLK_z, KMOD_LCTRL);
+            Settle();
+        }
+        Press(SDLK_n);
+        model.score.Choose(0);
+        model.view = view;
     }
 }
