@@ -4,6 +4,7 @@
 // jumps between ([ and ]); a right-click on the names shows or hides voices and turns snapping on.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Panels.h"
 #include "TimeAxis.h"
@@ -64,6 +65,30 @@ namespace
         }
     }
 
+    // While the saved score renders, a bar over the lanes' right end says how far it is.
+    void DrawMusicProgress(const StudioModel& model, ImDrawList* draw, ImVec2 min, ImVec2 max)
+    {
+        const MusicState& music = model.music;
+        if (!music.rendering && !music.baking)
+            return;
+        char text[64];
+        if (music.rendering)
+            std::snprintf(text, sizeof text, "rendering the music %d/%d", music.stepsDone, music.stepsTotal);
+        else
+            std::snprintf(text, sizeof text, "baking the music into Data/");
+        ImVec2 size = ImGui::CalcTextSize(text);
+        ImVec2 boxMin(max.x - size.x - 12.0f, min.y);
+        ImVec2 boxMax(max.x, std::min(max.y, min.y + size.y + 4.0f));
+        draw->AddRectFilled(boxMin, boxMax, IM_COL32(20, 22, 26, 230));
+        if (music.rendering && music.stepsTotal > 0)
+            draw->AddRectFilled(boxMin,
+                                ImVec2(boxMin.x + (boxMax.x - boxMin.x) * static_cast<float>(music.stepsDone) /
+                                                      static_cast<float>(music.stepsTotal),
+                                       boxMax.y),
+                                IM_COL32(70, 110, 60, 230));
+        draw->AddText(ImVec2(boxMin.x + 6.0f, boxMin.y + 2.0f), IM_COL32(235, 235, 235, 255), text);
+    }
+
     void LanesMenu(StudioModel& model)
     {
         if (!ImGui::BeginPopup("lanes"))
@@ -73,6 +98,8 @@ namespace
         const char* chosen = score.Chosen() >= 0 ? score.Voices()[score.Chosen()].name.c_str() : "a voice";
         if (ImGui::MenuItem((std::string("Snap keys to ") + chosen).c_str(), "N", snapping, score.Chosen() >= 0))
             score.SetSnapping(!snapping);
+        if (ImGui::MenuItem("Bake the music into Data/ (make-music.sh)", nullptr, false, !model.music.baking))
+            model.bakeAsked = true;
         ImGui::Separator();
         for (std::size_t i = 0; i < score.Voices().size(); ++i)
         {
@@ -132,5 +159,6 @@ void DrawScoreLanes(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2
             ImGui::SetTooltip("%s: %zu notes. Click: jump with [ ] and snap keys to it (N); right-click: lanes",
                               notes.name.c_str(), notes.notes.size());
     }
+    DrawMusicProgress(model, draw, min, max);
     LanesMenu(model);
 }

@@ -165,7 +165,7 @@ void Studio::Start(const StudioOptions& options)
     if (!error.empty())
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
-    music = std::make_unique<LiveMusic>(options.score, time->RowRate());
+    music = std::make_unique<LiveMusic>(options.score, time->RowRate(), stage->GetPlayer());
     music->Load(*model);
     ShowSourceProblems();
     seenRevision = edits->Revision();
@@ -256,6 +256,10 @@ bool Studio::Frame(bool mayWait)
     }
     bool pictureArrived = pictureThread->TakeAnswers() > 0;
     bool filesChanged = ReloadChangedFiles();
+    if (model->bakeAsked)
+        music->Bake(*model);
+    model->bakeAsked = false;
+    bool musicChanged = music->Update(*model);
     unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
@@ -266,7 +270,7 @@ bool Studio::Frame(bool mayWait)
     // At rest (paused, no input, no file or edit, no picture) the window already shows the last
     // interface frame: drawing it again would only cost a software renderer a core's fifth. A
     // few frames after the last change are still drawn, for the interface to settle.
-    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && revisionBefore == seenRevision &&
+    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && !musicChanged && revisionBefore == seenRevision &&
                    !needsDraw && (screenshot.empty() || pictureBusy) && !quit && !model->quitAnswered;
     restingFrames = resting ? restingFrames + 1 : 0;
     if (restingFrames > settleFrames)
@@ -806,7 +810,7 @@ bool Studio::ReloadChangedFiles()
         if (path == edits->SourcePath())
             SourceChanged();
         else if (path == music->ScorePath())
-            music->Load(*model);
+            music->Changed(*model);
         else if (edits->IsOwnTrackFile(path))
             continue; // the studio's own save: the running tracks may already hold newer edits
         else if (StudioTracks::IsTrackFile(path))

@@ -26,6 +26,7 @@
 #include "Studio.h"
 #include "Sync.h"
 #include "TrackGroups.h"
+#include "Waveform.h"
 
 namespace
 {
@@ -1018,5 +1019,77 @@ namespace
         Press(SDLK_n);
         model.score.Choose(0);
         model.view = view;
+    }
+
+    // Frames, as the studio runs them, until done() or for at most `seconds`.
+    bool FramesUntil(Studio& studio, const std::function<bool()>& done, double seconds)
+    {
+        for (Uint64 start = SDL_GetTicks64(); SDL_GetTicks64() - start < static_cast<Uint64>(seconds * 1000.0);)
+        {
+            studio.Frame(true);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    std::size_t NotesOf(const StudioModel& model, const std::string& voice)
+    {
+        for (const ScoreVoice& v : model.score.Voices())
+            if (v.name == voice)
+                return v.notes.size();
+        return 0;
+    }
+
+    // The score saved on disk while the studio runs: a line that does not parse is named and the
+    // notes and music stay; the kick taken out of the drop leaves the lanes at once and the music
+    // after a render, from the same position, and Data/'s MP3 is never touched.
+    TEST_F(EditingStudio, ASavedScoreIsHeardFromTheSamePlaceAndABrokenOneKeepsTheLastGoodMusic)
+    {
+        StudioModel& model = studio->Model();
+        const std::string mp3 = ReadText(DemoTracks::musicFile);
+        const std::string good = ReadText(score);
+        const std::size_t kicks = NotesOf(model, "kick");
+        studio->GetTransport().Pause();
+        studio->GetTransport().Seek(27.5 * Sync::Instance().rowRate);
+        const double at = studio->GetTransport().Rows();
+
+        WriteText(score, good + "section broken\n");
+        const int brokenLine = static_cast<int>(Lines(good).size());
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.problems.Of(score) != nullptr; }, 30.0));
+        const Problem& problem = model.problems.Of(score)->front();
+        EXPECT_EQ(problem.line, brokenLine) << problem.Text();
+        EXPECT_EQ(problem.Text().rfind(score + ":" + std::to_string(brokenLine) + ": ", 0), 0u) << problem.Text();
+        EXPECT_EQ(NotesOf(model, "kick"), kicks);
+        EXPECT_FALSE(model.music.rendering) << "nothing to render";
+
+        const std::string dropKick = "section drop 8                  # bars 17-24: everything, the hook twice\n  kick    four\n";
+        std::string edited = good;
+        ASSERT_NE(edited.find(dropKick), std::string::npos);
+        edited.replace(edited.find(dropKick), dropKick.size(),
+                       "section drop 8                  # bars 17-24: everything, the hook twice\n");
+        WriteText(score, edited);
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return NotesOf(model, "kick") != kicks; }, 30.0));
+        EXPECT_EQ(NotesOf(model, "kick"), kicks - 32) << "the drop's 8 bars of four kicks";
+        EXPECT_EQ(model.problems.Of(score), nullptr) << "fixed, the error goes";
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 1; }, 180.0)) << "rendered and swapped";
+        EXPECT_TRUE(model.music.playingRendered);
+        EXPECT_EQ(model.music.swapJumpMs, 0.0) << "paused, the position stands still across the swap";
+        EXPECT_EQ(studio->GetTransport().Rows(), at);
+        EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
+        const Waveform withoutKick = model.waveform;
+
+        WriteText(score, good);
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 2; }, 180.0));
+        EXPECT_EQ(NotesOf(model, "kick"), kicks);
+        EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
+        // The timeline's waveform is the music heard: the drop's beats differ with and without the kick.
+        int differing = 0;
+        for (double t = 27.43; t < 41.1; t += 60.0 / DemoTracks::beatsPerMinute)
+        {
+            Waveform::Peak with = model.waveform.Range(t, t + 0.02), without = withoutKick.Range(t, t + 0.02);
+            differing += with.low != without.low || with.high != without.high;
+        }
+        EXPECT_GT(differing, 24) << "of the drop's 32 beats";
     }
 }

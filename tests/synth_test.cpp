@@ -15,6 +15,7 @@
 #include <mpg123.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -209,6 +210,34 @@ namespace
 
     // The mix is cut to exact zeros inside a silence, reverb tail and all, and whole again at the
     // hit where it ends; after the fade-out nothing sounds, however long the tail.
+    // Instruments rendered side by side mix to the very samples of one after another; progress
+    // counts up to its total, and a cancelled render stops with nothing.
+    TEST(SynthRender, ThreadsGiveTheSameSamplesAndProgressAndCancelWork)
+    {
+        Synth::Score score = Synth::ParseScore(tinyHead + "instrument air noise cutoff=3000 reverb=0.3\nend\n"
+                                                          "instrument hat hat\nend\n"
+                                                          "pattern beat\n  x . o x\nend\n"
+                                                          "pattern tune steps=4\n  a3 c4 e4+a4 -\nend\n"
+                                                          "section s 2\n  kick beat\n  tone tune\n  air beat\n  hat beat\nend\n",
+                                               "test.score");
+        Synth::Stereo alone = Synth::Render(score);
+        std::vector<int> steps;
+        Synth::RenderOptions options;
+        options.threads = 3;
+        options.progress = [&](int done, int total) {
+            EXPECT_EQ(total, 5);
+            steps.push_back(done);
+        };
+        Synth::Stereo together = Synth::Render(score, nullptr, options);
+        EXPECT_TRUE(alone.left == together.left && alone.right == together.right);
+        EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+
+        std::atomic<bool> cancel{false};
+        options.cancel = &cancel;
+        options.progress = [&](int, int) { cancel = true; };
+        EXPECT_EQ(Synth::Render(score, nullptr, options).Length(), 0u);
+    }
+
     TEST(SynthRender, SilenceAndFadeOutCutTheWholeMix)
     {
         Synth::Score score = Synth::ParseScore(

@@ -1,12 +1,18 @@
-// Mixes a score instrument by instrument, so only one instrument's bus and curves are held at
-// a time beside the mix and the hall send. Deterministic: each instrument's noise comes from its
+// Mixes a score instrument by instrument, each bus added to the mix in the score's order: alone,
+// one bus at a time is held beside the mix and the hall send; with workers, the few that are done
+// and wait for the ones before them. Deterministic: each instrument's noise comes from its
 // own generator seeded from the score's seed and the instrument's place in the score.
 #include "Render.h"
 
 #include "Arrangement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Synth
 {
@@ -98,12 +104,13 @@ namespace Synth
             return {name, decibels(peak), decibels(sounding ? std::sqrt(sum / sounding) : 0.0)};
         }
 
-        void MixInstrument(const Score& score, int index, const std::vector<Event>& events,
-                           const std::vector<float>& duck, Stereo& mix, Stereo& hallSend,
-                           std::vector<Level>* levels)
+        // One instrument alone: its voices, filter, gain, ducking, pan and echoes. Reads only the
+        // score and the shared curves, so instruments can be rendered side by side.
+        Stereo RenderBus(const Score& score, int index, const std::vector<Event>& events,
+                         const std::vector<float>& duck)
         {
             const Instrument& instrument = score.instruments[index];
-            size_t length = mix.Length();
+            size_t length = static_cast<size_t>(score.TotalSamples());
             Stereo bus(length);
             std::vector<float> cutoff = CutoffCurve(score, index);
             Rng rng(static_cast<uint64_t>(score.seed) * 0x100000001B3ULL + static_cast<uint64_t>(index) + 1);
@@ -135,10 +142,15 @@ namespace Synth
             if (instrument.Get("delay") > 0.0)
                 PingPongDelay(bus, instrument.Get("delay"), instrument.Get("delaytime") * score.BeatSeconds(),
                               instrument.Get("feedback"));
-            if (levels)
-                levels->push_back(Measure(instrument.name, bus));
+            return bus;
+        }
+
+        // Buses are added in the score's order of instruments, however they were rendered, so the
+        // sums and the bytes are the same.
+        void AddBus(const Instrument& instrument, const Stereo& bus, Stereo& mix, Stereo& hallSend)
+        {
             double send = instrument.Get("reverb");
-            for (size_t n = 0; n < length; ++n)
+            for (size_t n = 0; n < bus.Length(); ++n)
             {
                 mix.left[n] += bus.left[n];
                 mix.right[n] += bus.right[n];
@@ -148,15 +160,61 @@ namespace Synth
         }
     } // namespace
 
-    Stereo Render(const Score& score, std::vector<Level>* levels)
+    Stereo Render(const Score& score, std::vector<Level>* levels, const RenderOptions& options)
     {
         size_t length = static_cast<size_t>(score.TotalSamples());
         std::vector<std::vector<Event>> events = ArrangeEvents(score);
         std::vector<float> duck = DuckCurve(score, events);
         Stereo mix(length);
         Stereo hallSend(length);
-        for (size_t i = 0; i < score.instruments.size(); ++i)
-            MixInstrument(score, static_cast<int>(i), events[i], duck, mix, hallSend, levels);
+        const size_t count = score.instruments.size();
+        const int steps = static_cast<int>(count) + 1;
+        auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+
+        // Workers take the instruments in order; this thread adds each bus as soon as it and all
+        // before it are done, so at most a few are held at once.
+        std::vector<std::unique_ptr<Stereo>> ready(count);
+        std::mutex lock;
+        std::condition_variable done;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < count;)
+            {
+                auto bus = std::make_unique<Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+                std::lock_guard<std::mutex> hold(lock);
+                ready[i] = std::move(bus);
+                done.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int t = 0; options.threads > 1 && t < options.threads && static_cast<size_t>(t) < count; ++t)
+            workers.emplace_back(work);
+        bool stopped = false;
+        for (size_t i = 0; i < count && !stopped; ++i)
+        {
+            std::unique_ptr<Stereo> bus;
+            if (workers.empty())
+                bus = std::make_unique<Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+            else
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                done.wait(hold, [&] { return ready[i] != nullptr; });
+                bus = std::move(ready[i]);
+            }
+            if (levels)
+                levels->push_back(Measure(score.instruments[i].name, *bus));
+            AddBus(score.instruments[i], *bus, mix, hallSend);
+            if (options.progress)
+                options.progress(static_cast<int>(i) + 1, steps);
+            // Workers finish the instrument they hold and take no other.
+            stopped = cancelled();
+            if (stopped)
+                next = count;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        if (stopped)
+            return Stereo(0);
         Hall(hallSend, score.reverb, mix);
         if (score.master.highPass > 0.0)
             HighPass(mix, score.master.highPass);
@@ -186,6 +244,8 @@ namespace Synth
             mix.left[n] *= gain;
             mix.right[n] *= gain;
         }
+        if (options.progress)
+            options.progress(steps, steps);
         return mix;
     }
 } // namespace Synth

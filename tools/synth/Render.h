@@ -5,6 +5,8 @@
 
 #include "Effects.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,19 @@ namespace Synth
         double rmsDb; // over the bars where it sounds
     };
 
+    struct RenderOptions
+    {
+        // Instruments rendered side by side; they are mixed in the score's order all the same,
+        // so every count gives the same samples.
+        int threads = 1;
+        // Called on the calling thread as the work goes: steps done of all (each instrument, then
+        // the hall and the master stage).
+        std::function<void(int done, int total)> progress;
+        // Set from another thread to stop early: the render then returns an empty buffer.
+        const std::atomic<bool>* cancel = nullptr;
+    };
+
     // `levels`, when given, receives one entry per instrument and a last one, "master", for the mix
     // before it is scaled and limited.
-    Stereo Render(const Score& score, std::vector<Level>* levels = nullptr);
+    Stereo Render(const Score& score, std::vector<Level>* levels = nullptr, const RenderOptions& options = {});
 } // namespace Synth
