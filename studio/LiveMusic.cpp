@@ -21,6 +21,11 @@
 namespace
 {
     constexpr double waveformBucketSeconds = 0.005;
+    // Below the interface, level with the picture thread: the studio stays responsive while the
+    // music renders, and the render is not starved by pictures while the music plays.
+    constexpr int renderNice = 3;
+    // The warming render takes only what nothing else wants.
+    constexpr int warmNice = 19;
     const char* const bakeScript = "scripts/make-music.sh";
 
     double Now()
@@ -61,6 +66,9 @@ LiveMusic::~LiveMusic()
         cancel = true;
     }
     wake.notify_all();
+    stopWarming = true;
+    if (warmer.joinable())
+        warmer.join();
     renderer.join();
     if (baker.joinable())
         baker.join();
@@ -111,16 +119,38 @@ void LiveMusic::Changed(StudioModel& model)
         std::lock_guard<std::mutex> hold(lock);
         wanted = std::move(score);
         wantedAt = seen;
-        // A newer save overtakes a render under way.
+        // A newer save overtakes a render under way, and the warming one.
         cancel = true;
+        stopWarming = true;
     }
     wake.notify_all();
 }
 
+void LiveMusic::Warm(StudioModel& model)
+{
+    std::optional<Synth::Score> score = Parse(model);
+    if (!score || warming || warmer.joinable())
+        return;
+    warming = true;
+    warmer = std::thread([this, score = std::move(*score)] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), warmNice);
+        auto cache = std::make_unique<Synth::BusCache>();
+        Synth::RenderOptions options;
+        options.threads = std::max(2u, std::thread::hardware_concurrency());
+        options.cancel = &stopWarming;
+        options.cache = cache.get();
+        if (Synth::Render(score, nullptr, options).Length() > 0)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            warmed = std::move(cache);
+        }
+        warming = false;
+    });
+}
+
 void LiveMusic::RenderLoop()
 {
-    // Below the interface and the picture: the studio stays responsive while the music renders.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), renderNice);
     for (;;)
     {
         Synth::Score score;
@@ -134,12 +164,18 @@ void LiveMusic::RenderLoop()
             wanted.reset();
             seenAt = wantedAt;
             cancel = false;
+            if (warmed)
+            {
+                buses = std::move(*warmed);
+                warmed.reset();
+            }
         }
         rendering = true;
         stepsDone = 0;
         Synth::RenderOptions options;
         options.threads = std::max(2u, std::thread::hardware_concurrency());
         options.cancel = &cancel;
+        options.cache = &buses;
         options.progress = [this](int done, int total) {
             stepsDone = done;
             stepsTotal = total;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Render.h"
 #include "Score.h"
 
 class FmodAudio;
@@ -51,6 +52,11 @@ public:
     bool Load(StudioModel& model);
     // The score was saved: its notes at once, its music in the background.
     void Changed(StudioModel& model);
+    // Renders the score as it is now at the lowest priority, nothing heard, only so that the slow
+    // instruments are ready when it is first saved. Overtaken by a save.
+    void Warm(StudioModel& model);
+    // True once the warming render has finished (or was never asked for).
+    bool Warmed() const { return !warming; }
     // On the interface's thread, each frame: progress, and a finished render handed to the player
     // and the waveform. True when the model changed (the interface should draw).
     bool Update(StudioModel& model);
@@ -81,6 +87,12 @@ private:
     std::atomic<int> stepsTotal{0};
     std::atomic<bool> rendering{false};
     std::thread renderer;
+    Synth::BusCache buses; // the render thread's: the slow instruments of the last render
+
+    std::thread warmer;
+    std::atomic<bool> warming{false};
+    std::atomic<bool> stopWarming{false};
+    std::unique_ptr<Synth::BusCache> warmed; // under lock: the warmer's, for the render thread to take
 
     std::thread baker;
     std::atomic<bool> baked{false};

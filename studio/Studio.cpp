@@ -166,7 +166,8 @@ void Studio::Start(const StudioOptions& options)
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
     music = std::make_unique<LiveMusic>(options.score, time->RowRate(), stage->GetPlayer());
-    music->Load(*model);
+    if (music->Load(*model) && options.warmMusic)
+        music->Warm(*model);
     ShowSourceProblems();
     seenRevision = edits->Revision();
     if (edits->HasPendingJournal())

@@ -42,6 +42,7 @@ struct StudioOptions
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty
     bool restore = false;            // take back a recovery journal's edits without asking
+    bool warmMusic = false;          // render the score once at start, unheard, so its first save is heard sooner
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -81,6 +82,7 @@ public:
     StudioModel& Model() { return *model; }
     Transport& GetTransport() { return *transport; }
     EditSession& Edits() { return *edits; }
+    LiveMusic& Music() { return *music; }
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);

@@ -177,6 +177,8 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
 
+    // Interactive use only: a screenshot ends before the music would be saved.
+    options.warmMusic = options.screenshot.empty();
     int result;
     try
     {

@@ -211,7 +211,8 @@ namespace
     // The mix is cut to exact zeros inside a silence, reverb tail and all, and whole again at the
     // hit where it ends; after the fade-out nothing sounds, however long the tail.
     // Instruments rendered side by side mix to the very samples of one after another; progress
-    // counts up to its total, and a cancelled render stops with nothing.
+    // counts up to its total; cached buses are used only while what made them is the same; a
+    // cancelled render stops with nothing.
     TEST(SynthRender, ThreadsGiveTheSameSamplesAndProgressAndCancelWork)
     {
         Synth::Score score = Synth::ParseScore(tinyHead + "instrument air noise cutoff=3000 reverb=0.3\nend\n"
@@ -231,6 +232,22 @@ namespace
         Synth::Stereo together = Synth::Render(score, nullptr, options);
         EXPECT_TRUE(alone.left == together.left && alone.right == together.right);
         EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+
+        // A cache keeping every bus: after a change to the tune only the tune renders again, and
+        // the song is the same as one rendered from nothing.
+        Synth::BusCache cache(0.0);
+        options.cache = &cache;
+        options.progress = nullptr;
+        Synth::Render(score, nullptr, options);
+        EXPECT_EQ(cache.Reused(), 0);
+        Synth::Score changed = score;
+        changed.patterns[1].steps[0].notes = {62};
+        Synth::Stereo reused = Synth::Render(changed, nullptr, options);
+        EXPECT_EQ(cache.Reused(), 3);
+        Synth::Stereo fresh = Synth::Render(changed);
+        EXPECT_TRUE(reused.left == fresh.left && reused.right == fresh.right);
+        EXPECT_FALSE(reused.left == alone.left);
+        options.cache = nullptr;
 
         std::atomic<bool> cancel{false};
         options.cancel = &cancel;

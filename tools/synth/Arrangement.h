@@ -20,6 +20,15 @@ namespace Synth
         double velocity = 0.0;
     };
 
+    // Where an instrument's parts play, in samples, by start: what its gain and cutoff follow.
+    struct PartSpan
+    {
+        int64_t start;
+        int64_t end;
+        const Part* part;
+    };
+    std::vector<PartSpan> PartSpans(const Score& score, int instrument);
+
     // Each instrument's events, sorted by start.
     std::vector<std::vector<Event>> ArrangeEvents(const Score& score);
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -145,6 +147,73 @@ namespace Synth
             return bus;
         }
 
+        // FNV-1a over whole words: a fingerprint, not a defence against anyone.
+        class Fingerprint
+        {
+        public:
+            void Add(uint64_t word)
+            {
+                for (int byte = 0; byte < 8; ++byte)
+                {
+                    hash ^= (word >> (8 * byte)) & 0xFF;
+                    hash *= 0x100000001B3ULL;
+                }
+            }
+            void Add(double value)
+            {
+                uint64_t word = 0;
+                std::memcpy(&word, &value, sizeof word);
+                Add(word);
+            }
+            void Add(const std::string& text)
+            {
+                Add(static_cast<uint64_t>(text.size()));
+                for (char c : text)
+                    Add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
+            }
+            uint64_t Value() const { return hash; }
+
+        private:
+            uint64_t hash = 0xCBF29CE484222325ULL;
+        };
+
+        // Everything RenderBus reads for one instrument.
+        uint64_t BusFingerprint(const Score& score, int index, const std::vector<std::vector<Event>>& events)
+        {
+            const Instrument& instrument = score.instruments[index];
+            Fingerprint print;
+            print.Add(static_cast<uint64_t>(index));
+            print.Add(static_cast<uint64_t>(score.seed));
+            print.Add(score.tempo);
+            print.Add(static_cast<uint64_t>(score.TotalSamples()));
+            print.Add(instrument.name);
+            print.Add(static_cast<uint64_t>(instrument.kind));
+            for (const auto& [key, value] : instrument.settings)
+            {
+                print.Add(key);
+                print.Add(value);
+            }
+            for (const Event& event : events[index])
+                for (double field : {double(event.start), double(event.gateEnd), double(event.cutAt), double(event.midi),
+                                     double(event.glideFrom), event.velocity})
+                    print.Add(field);
+            // The gain and cutoff curves follow the parts' spans and ramps.
+            for (const PartSpan& span : PartSpans(score, index))
+                for (double field : {double(span.start), double(span.end), double(span.part->gain.set), span.part->gain.from,
+                                     span.part->gain.to, double(span.part->cutoff.set), span.part->cutoff.from,
+                                     span.part->cutoff.to})
+                    print.Add(field);
+            if (instrument.Get("duck") != 0.0)
+                for (size_t i = 0; i < score.instruments.size(); ++i)
+                    if (score.instruments[i].kind == Kind::Kick)
+                        for (const Event& kick : events[i])
+                        {
+                            print.Add(static_cast<uint64_t>(kick.start));
+                            print.Add(kick.velocity);
+                        }
+            return print.Value();
+        }
+
         // Buses are added in the score's order of instruments, however they were rendered, so the
         // sums and the bytes are the same.
         void AddBus(const Instrument& instrument, const Stereo& bus, Stereo& mix, Stereo& hallSend)
@@ -171,16 +240,42 @@ namespace Synth
         const int steps = static_cast<int>(count) + 1;
         auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
 
+        // What the cache holds already; the rest is rendered.
+        std::vector<uint64_t> prints(count);
+        std::vector<std::shared_ptr<const Stereo>> cached(count);
+        std::vector<double> seconds(count, 0.0);
+        if (options.cache)
+        {
+            options.cache->reused = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                prints[i] = BusFingerprint(score, static_cast<int>(i), events);
+                for (const BusCache::Entry& entry : options.cache->entries)
+                    if (entry.fingerprint == prints[i])
+                        cached[i] = entry.bus;
+                options.cache->reused += cached[i] != nullptr;
+            }
+        }
+        auto renderBus = [&](size_t i) -> std::shared_ptr<const Stereo> {
+            if (cached[i])
+                return cached[i];
+            auto start = std::chrono::steady_clock::now();
+            auto bus = std::make_shared<const Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+            seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return bus;
+        };
+
         // Workers take the instruments in order; this thread adds each bus as soon as it and all
         // before it are done, so at most a few are held at once.
-        std::vector<std::unique_ptr<Stereo>> ready(count);
+        std::vector<std::shared_ptr<const Stereo>> ready(count);
+        std::vector<BusCache::Entry> keep;
         std::mutex lock;
         std::condition_variable done;
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next++) < count;)
             {
-                auto bus = std::make_unique<Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+                std::shared_ptr<const Stereo> bus = renderBus(i);
                 std::lock_guard<std::mutex> hold(lock);
                 ready[i] = std::move(bus);
                 done.notify_all();
@@ -192,9 +287,9 @@ namespace Synth
         bool stopped = false;
         for (size_t i = 0; i < count && !stopped; ++i)
         {
-            std::unique_ptr<Stereo> bus;
+            std::shared_ptr<const Stereo> bus;
             if (workers.empty())
-                bus = std::make_unique<Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+                bus = renderBus(i);
             else
             {
                 std::unique_lock<std::mutex> hold(lock);
@@ -204,6 +299,8 @@ namespace Synth
             if (levels)
                 levels->push_back(Measure(score.instruments[i].name, *bus));
             AddBus(score.instruments[i], *bus, mix, hallSend);
+            if (options.cache && (cached[i] || seconds[i] >= options.cache->keepSeconds))
+                keep.push_back({prints[i], bus});
             if (options.progress)
                 options.progress(static_cast<int>(i) + 1, steps);
             // Workers finish the instrument they hold and take no other.
@@ -215,6 +312,8 @@ namespace Synth
             worker.join();
         if (stopped)
             return Stereo(0);
+        if (options.cache)
+            options.cache->entries = std::move(keep);
         Hall(hallSend, score.reverb, mix);
         if (score.master.highPass > 0.0)
             HighPass(mix, score.master.highPass);
