@@ -1069,8 +1069,14 @@ namespace
         edited.replace(edited.find(dropKick), dropKick.size(),
                        "section drop 8                  # bars 17-24: everything, the hook twice\n");
         WriteText(score, edited);
+        const int bass = 8;
+        ASSERT_EQ(model.score.Voices()[bass].name, "bass");
+        model.score.Choose(bass);
+        model.score.Show(bass + 1, true);
         ASSERT_TRUE(FramesUntil(*studio, [&] { return NotesOf(model, "kick") != kicks; }, 30.0));
         EXPECT_EQ(NotesOf(model, "kick"), kicks - 32) << "the drop's 8 bars of four kicks";
+        EXPECT_EQ(model.score.Chosen(), bass) << "the lanes keep the voice chosen";
+        EXPECT_TRUE(model.score.Voices()[bass + 1].shown) << "and the voices shown";
         EXPECT_EQ(model.problems.Of(score), nullptr) << "fixed, the error goes";
         ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 1; }, 180.0)) << "rendered and swapped";
         EXPECT_TRUE(model.music.playingRendered);
@@ -1083,6 +1089,8 @@ namespace
         ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 2; }, 180.0));
         EXPECT_EQ(NotesOf(model, "kick"), kicks);
         EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
+        model.score.Choose(0);
+        model.score.Show(bass + 1, false);
         // The timeline's waveform is the music heard: the drop's beats differ with and without the kick.
         int differing = 0;
         for (double t = 27.43; t < 41.1; t += 60.0 / DemoTracks::beatsPerMinute)
