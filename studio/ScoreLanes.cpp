@@ -98,7 +98,7 @@ namespace
         const char* chosen = score.Chosen() >= 0 ? score.Voices()[score.Chosen()].name.c_str() : "a voice";
         if (ImGui::MenuItem((std::string("Snap keys to ") + chosen).c_str(), "N", snapping, score.Chosen() >= 0))
             score.SetSnapping(!snapping);
-        if (ImGui::MenuItem("Bake the music into Data/ (make-music.sh)", nullptr, false, !model.music.baking))
+        if (ImGui::MenuItem("Bake the music into Data/ (make-music.sh)", "Ctrl+B", false, !model.music.baking))
             model.bakeAsked = true;
         ImGui::Separator();
         for (std::size_t i = 0; i < score.Voices().size(); ++i)

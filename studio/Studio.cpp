@@ -588,6 +588,11 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     SDL_Keycode sym = key.keysym.sym;
     if (control && sym == SDLK_s)
         return Save();
+    if (control && sym == SDLK_b)
+    {
+        model->bakeAsked = true;
+        return;
+    }
     if (control && (sym == SDLK_y || (sym == SDLK_z && shift)))
     {
         model->Redo();

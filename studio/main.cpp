@@ -51,6 +51,7 @@ namespace
         "Ctrl+Q quit. Enter and Escape answer dialogs. Click or drag on the timeline to seek;\n"
         "the mouse wheel zooms it.\n"
         "Editing: Ctrl+Z undo, Ctrl+Shift+Z redo, Ctrl+S save (source and track files);\n"
+        "Ctrl+B bake the score's music into Data/ (scripts/make-music.sh);\n"
         "PageUp/PageDown previous/next marker, M adds one; [/] previous/next note of the voice\n"
         "chosen in the score's lanes, N keys snap to its notes. Curves: Insert, Delete, 1-4\n"
         "step/linear/smooth/ramp, Ctrl+A/C/V, Ctrl+Left/Right move keys (Shift a beat,\n"

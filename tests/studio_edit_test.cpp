@@ -1085,6 +1085,11 @@ namespace
         EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
         const Waveform withoutKick = model.waveform;
 
+        // Only a bake writes the MP3, and it needs the repository's make-music.sh, which this copy lacks.
+        Press(SDLK_b, KMOD_LCTRL);
+        EXPECT_NE(model.status.find("cannot bake the music: no scripts/make-music.sh here"), std::string::npos)
+            << model.status;
+
         WriteText(score, good);
         ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 2; }, 180.0));
         EXPECT_EQ(NotesOf(model, "kick"), kicks);
