@@ -4,7 +4,7 @@
 // time from the save to the new music playing, the playhead's jump at the swap (the player's
 // position across the hand-over, and the playhead against the wall clock over the frame that
 // made it), and the interface's updates a second while playing, with and without a render under
-// way. The studio warms its render first, as the studio program does at start. Run from the repository root; changes nothing there. Prints a table; asserts nothing.
+// way, and with no score lanes, the five shown at start and every voice's. The studio warms its render first, as the studio program does at start. Run from the repository root; changes nothing there. Prints a table; asserts nothing.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +98,22 @@ int main()
         StudioModel& model = studio.Model();
         studio.GetTransport().Play();
         double idleRate = InterfaceRate(studio, 4.0, [] { return false; });
+        // What drawing the lanes costs the interface: none, the five shown at start, every voice.
+        std::vector<bool> shownAtStart;
+        for (const ScoreVoice& voice : model.score.Voices())
+            shownAtStart.push_back(voice.shown);
+        auto showAll = [&](bool shown) {
+            for (std::size_t i = 0; i < shownAtStart.size(); ++i)
+                model.score.Show(i, shown);
+        };
+        showAll(false);
+        double noLanes = InterfaceRate(studio, 4.0, [] { return false; });
+        showAll(true);
+        double allLanes = InterfaceRate(studio, 4.0, [] { return false; });
+        for (std::size_t i = 0; i < shownAtStart.size(); ++i)
+            model.score.Show(i, shownAtStart[i]);
+        std::printf("Interface updates a second while playing: no score lanes %.1f, the five at start %.1f, all %zu %.1f\n\n",
+                    noLanes, idleRate, shownAtStart.size(), allLanes);
         std::printf("Studio at 1280 x 800, playing; the score saved with a change, %d times\n", rounds);
         std::printf("  round   save -> new music playing   player jump   playhead vs clock   interface/s rendering (idle %.1f)\n",
                     idleRate);
