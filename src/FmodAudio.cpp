@@ -85,6 +85,11 @@ void FmodAudio::SetPosition(double seconds)
     channel->SetPosition(Milliseconds(seconds));
 }
 
+bool FmodAudio::UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels)
+{
+    return channel != nullptr && channel->UseSamples(std::move(samples), rate, channels);
+}
+
 void FmodAudio::SetLoop(double inSeconds, double outSeconds)
 {
     if (channel == nullptr)

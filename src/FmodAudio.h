@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Zemb/String.h"
 
@@ -41,6 +42,10 @@ public:
     // seconds x 1000, truncated toward zero; its low 32 bits are the millisecond position.
     void SetPosition(double seconds) override;
     void SetLoop(double inSeconds, double outSeconds) override;
+    // The studio's seam: the music playing goes on, from the same position, in these samples
+    // (16-bit, interleaved, the music file's rate and channels). False without a channel or for
+    // samples of another format.
+    bool UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels);
 
 private:
     std::unique_ptr<SoundSystem> system;

@@ -199,6 +199,18 @@ void MusicChannel::SetLoop(uint32_t inMs, uint32_t outMs)
     clock.SetLoop(inMs, outMs);
 }
 
+bool MusicChannel::UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels)
+{
+    if (device == 0)
+        return false;
+    SDL_LockAudioDevice(device);
+    bool used = stream.UseSamples(std::move(samples), rate, channels);
+    if (used && !stopped)
+        ended = !stream.SeekFrame(streamFrame);
+    SDL_UnlockAudioDevice(device);
+    return used;
+}
+
 void MusicChannel::ClearLoop()
 {
     if (device == 0)

@@ -1,11 +1,13 @@
 // MusicChannel: one music stream playing on the audio device. Owns the SDL audio device
 // and its format converter from construction to destruction; plays a MusicStream that it
 // does not own and that must outlive it. No device leaves the channel closed; nothing throws.
+// The studio can swap what it plays for samples in memory (UseSamples); the demo never does.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +43,10 @@ public:
     // until a seek brings it before. Ignored unless inMs < outMs.
     void SetLoop(uint32_t inMs, uint32_t outMs);
     void ClearLoop();
+    // The music goes on from the same frame in these samples (see MusicStream::UseSamples): the
+    // position does not move, and what the device already holds of the old music, a few
+    // milliseconds, is heard first. False for a closed channel or samples of another format.
+    bool UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels);
     // The sample rate the device was actually opened with.
     int GetDeviceRate() const { return obtained.freq; }
     // The device buffer SDL actually gave, in frames: what the device holds unheard.

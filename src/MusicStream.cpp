@@ -1,7 +1,9 @@
 // MusicStream: mpg123 decoding of one file, pulled by the audio device's callback thread.
 #include "MusicStream.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -75,6 +77,15 @@ size_t MusicStream::Read(unsigned char* buffer, size_t bytes)
 {
     if (!IsOpen())
         return 0;
+    if (memory)
+    {
+        const size_t frameBytes = static_cast<size_t>(channels) * sizeof(short);
+        const uint64_t available = memory->size() / static_cast<size_t>(channels);
+        const uint64_t frames = memoryFrame < available ? std::min<uint64_t>(bytes / frameBytes, available - memoryFrame) : 0;
+        std::memcpy(buffer, memory->data() + memoryFrame * static_cast<uint64_t>(channels), frames * frameBytes);
+        memoryFrame += frames;
+        return static_cast<size_t>(frames * frameBytes);
+    }
     for (int attempt = 0; attempt < emptyReadLimit; ++attempt)
     {
         size_t done = 0;
@@ -89,8 +100,26 @@ size_t MusicStream::Read(unsigned char* buffer, size_t bytes)
 
 bool MusicStream::Seek(uint64_t ms)
 {
+    return SeekFrame(ms * static_cast<uint64_t>(rate) / 1000u);
+}
+
+bool MusicStream::SeekFrame(uint64_t frame)
+{
     if (!IsOpen())
         return false;
-    uint64_t sample = ms * static_cast<uint64_t>(rate) / 1000u;
-    return mpg123_seek(handle, static_cast<off_t>(sample), SEEK_SET) >= 0;
+    if (memory)
+    {
+        memoryFrame = frame;
+        return frame <= memory->size() / static_cast<size_t>(channels);
+    }
+    return mpg123_seek(handle, static_cast<off_t>(frame), SEEK_SET) >= 0;
+}
+
+bool MusicStream::UseSamples(std::shared_ptr<const std::vector<short>> samples, int sampleRate, int sampleChannels)
+{
+    if (!IsOpen() || !samples || sampleRate != rate || sampleChannels != channels)
+        return false;
+    memory = std::move(samples);
+    memoryFrame = 0;
+    return true;
 }

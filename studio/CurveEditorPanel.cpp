@@ -2,11 +2,12 @@
 // grid, waveform, loop and playhead. Each curve is sampled, a point per pixel, from the
 // running player (SyncTrack::GetValueAt), so it shows exactly what plays; each segment takes
 // its interpolation's colour. The ruler seeks. Keys are handles: click, Ctrl+click, box; drag in time (eighth
-// notes, Alt single rows) and value; double-click adds; right-click for a menu. The wheel zooms
+// notes, or the chosen voice's onsets when snapping to the score; Alt single rows) and value; double-click adds; right-click for a menu. The wheel zooms
 // time (Ctrl: values, Shift: pans), the middle button pans both. Edits go through EditActions.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <SDL_keycode.h>
 
@@ -141,19 +142,30 @@ namespace
                                  model.selectedKeys.end());
     }
 
+    // A key dragged or placed at target lands on the grid's eighth notes (Alt: any row), or on an
+    // onset of the score's chosen voice within a beat when the keys snap to it.
+    std::int32_t SnappedRow(const StudioModel& model, double target)
+    {
+        if (ImGui::GetIO().KeyAlt)
+            return static_cast<std::int32_t>(std::lround(target));
+        if (std::optional<double> onset = model.score.SnapRow(target, MusicTime::rowsPerBeat))
+            return static_cast<std::int32_t>(std::lround(*onset));
+        return static_cast<std::int32_t>(std::lround(target / snapRows) * snapRows);
+    }
+
     // Where a drag of the grabbed key lands: rows snapped on the grid, values rounded.
-    void DragDelta(const CurveEditorState& state, const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows,
+    void DragDelta(const StudioModel& model, const CurveFrame& frame, ImVec2 mouse, std::int32_t& rows,
                    float& value)
     {
+        const CurveEditorState& state = model.curveEditor;
         rows = 0;
         value = 0.0f;
         float dx = mouse.x - state.start.x;
         float dy = mouse.y - state.start.y;
         if (dx * dx + dy * dy < dragThreshold * dragThreshold)
             return;
-        int snap = ImGui::GetIO().KeyAlt ? 1 : snapRows;
         double target = state.grabbed.row + (frame.Row(mouse.x) - frame.Row(state.start.x));
-        rows = static_cast<std::int32_t>(std::lround(target / snap) * snap) - state.grabbed.row;
+        rows = SnappedRow(model, target) - state.grabbed.row;
         value = RoundTo(frame.Value(mouse.y) - frame.Value(state.start.y), ValueStep(frame.values));
     }
 
@@ -372,7 +384,7 @@ namespace
         CurveEditorState& state = model.curveEditor;
         std::int32_t rows = 0;
         float value = 0.0f;
-        DragDelta(state, frame, mouse, rows, value);
+        DragDelta(model, frame, mouse, rows, value);
         model.dragging = true;
         if (rows == state.previewRows && value == state.previewValue)
             return;
@@ -415,7 +427,7 @@ namespace
             }
             else if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !tracks.empty())
             {
-                std::int32_t row = static_cast<std::int32_t>(std::lround(frame.Row(mouse.x) / snapRows) * snapRows);
+                std::int32_t row = SnappedRow(model, frame.Row(mouse.x));
                 EditActions::SetKey(model, tracks.front()->name, row,
                                     RoundTo(frame.Value(mouse.y), ValueStep(frame.values)));
                 state.drag = Drag::none;
@@ -469,7 +481,7 @@ namespace
             {
                 std::int32_t rows = 0;
                 float value = 0.0f;
-                DragDelta(state, frame, mouse, rows, value);
+                DragDelta(model, frame, mouse, rows, value);
                 EditActions::MoveSelected(model, rows, value);
             }
             else if (state.drag == Drag::box && moved)
@@ -593,7 +605,7 @@ void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect)
         std::int32_t dragRows = 0;
         float dragValue = 0.0f;
         if (state.drag == Drag::keys)
-            DragDelta(state, frame, ImGui::GetIO().MousePos, dragRows, dragValue);
+            DragDelta(model, frame, ImGui::GetIO().MousePos, dragRows, dragValue);
         draw->PushClipRect(plotMin, plotMax, true);
         for (std::size_t i = tracks.size(); i-- > 0;)
             DrawCurve(draw, model, frame, *tracks[i], i);

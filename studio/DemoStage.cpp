@@ -77,6 +77,11 @@ DemoStage::~DemoStage()
     demo.reset();
 }
 
+FmodAudio* DemoStage::GetPlayer()
+{
+    return dynamic_cast<FmodAudio*>(&demo->GetAudio());
+}
+
 Audio& DemoStage::GetAudio()
 {
     return demo->GetAudio();

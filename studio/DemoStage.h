@@ -17,6 +17,7 @@
 #include "SyncDevice.h"
 
 class Audio;
+class FmodAudio;
 class Demo;
 class PassTimer;
 class RenderTarget;
@@ -33,6 +34,8 @@ public:
 
     // The music player, whose every call is safe from any thread (its channel locks).
     Audio& GetAudio();
+    // The same player, for the studio's seam that plays music from memory; null if it is another kind.
+    FmodAudio* GetPlayer();
 
     // Draws the demo at the music's position into a picture slot the interface is not showing;
     // returns once the picture is complete. scale below 1 draws the scene's raster smaller.

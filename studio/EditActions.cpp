@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -136,6 +137,14 @@ void EditActions::DropVanishedKeys(StudioModel& model)
     auto vanished = [&](const Choreography::KeyRef& key) { return KeyAt(document, key.track, key.row) == nullptr; };
     model.selectedKeys.erase(std::remove_if(model.selectedKeys.begin(), model.selectedKeys.end(), vanished),
                              model.selectedKeys.end());
+}
+
+bool EditActions::JumpToOnset(StudioModel& model, int direction)
+{
+    std::optional<double> onset = model.score.NextOnset(model.transport.Rows(), direction);
+    if (onset)
+        model.transport.Seek(*onset);
+    return onset.has_value();
 }
 
 bool EditActions::JumpToMarker(StudioModel& model, int direction)

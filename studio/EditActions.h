@@ -31,4 +31,6 @@ namespace EditActions
 
     // The playhead to the next (direction 1) or previous (-1) marker; false when there is none.
     bool JumpToMarker(StudioModel& model, int direction);
+    // The playhead to the next or previous onset of the voice chosen in the score's lanes.
+    bool JumpToOnset(StudioModel& model, int direction);
 }

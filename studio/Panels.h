@@ -20,6 +20,11 @@ void DrawTracksPanel(StudioModel& model, const PanelRect& rect);
 // The editor's place shows one of these two, as model.editorView says.
 void DrawCurveEditorPanel(StudioModel& model, const PanelRect& rect);
 void DrawRowViewPanel(StudioModel& model, const PanelRect& rect);
+// The score's lanes under the timeline's waveform: how much of room they take, and drawing them
+// (with the buttons on their names, so call it before the timeline's own seeking area).
+class TimeAxis;
+float ScoreLanesHeight(const StudioModel& model, float room);
+void DrawScoreLanes(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 max);
 // A standing notice over the top of rect while the source on disk is broken or the track
 // files are out of date; nothing when all is well.
 void DrawBanner(StudioModel& model, const PanelRect& rect);

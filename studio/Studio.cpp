@@ -22,6 +22,7 @@
 #include "FileWatcher.h"
 #include "GL.h"
 #include "InputQueue.h"
+#include "LiveMusic.h"
 #include "Layout.h"
 #include "LayoutFile.h"
 #include "Main.h"
@@ -52,6 +53,12 @@ namespace
     // While a picture is being drawn the interface and the picture share the processor: on a
     // software renderer every interface frame past this rate is taken from the picture.
     constexpr double sharingRate = 32.0;
+
+    std::string FolderOf(const std::string& path)
+    {
+        std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? "." : path.substr(0, slash);
+    }
 
     double Now()
     {
@@ -174,6 +181,9 @@ void Studio::Start(const StudioOptions& options)
     if (!error.empty())
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
+    music = std::make_unique<LiveMusic>(options.score, time->RowRate(), stage->GetPlayer());
+    if (music->Load(*model) && options.warmMusic)
+        music->Warm(*model);
     ShowSourceProblems();
     seenRevision = edits->Revision();
     if (edits->HasPendingJournal())
@@ -186,8 +196,10 @@ void Studio::Start(const StudioOptions& options)
             model->status = "unsaved edits are kept in " + edits->Journal().Path() + "; start the studio to restore them";
     }
 
-    std::string choreographyFolder = options.choreography.substr(0, options.choreography.find_last_of('/'));
-    watcher = std::make_unique<FileWatcher>(std::vector<std::string>{"Data", choreographyFolder});
+    std::vector<std::string> folders{"Data", FolderOf(options.choreography)};
+    if (FolderOf(options.score) != folders.back())
+        folders.push_back(FolderOf(options.score));
+    watcher = std::make_unique<FileWatcher>(folders);
     for (const std::string& folder : watcher->Missing())
         model->problems.Set(folder, {Problem{folder, 0, "cannot be watched: changes there are not seen"}});
     model->timing.gpuAvailable = stage->TimerAvailable();
@@ -208,6 +220,7 @@ void Studio::Release()
         pictureThread->Stop();
     input.reset();
     watcher.reset();
+    music.reset();
     model.reset();
     edits.reset();
     tracks.reset();
@@ -262,6 +275,10 @@ bool Studio::Frame(bool mayWait)
     }
     bool pictureArrived = pictureThread->TakeAnswers() > 0;
     bool filesChanged = ReloadChangedFiles();
+    if (model->bakeAsked)
+        music->Bake(*model);
+    model->bakeAsked = false;
+    bool musicChanged = music->Update(*model);
     unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
@@ -272,7 +289,7 @@ bool Studio::Frame(bool mayWait)
     // At rest (paused, no input, no file or edit, no picture) the window already shows the last
     // interface frame: drawing it again would only cost a software renderer a core's fifth. A
     // few frames after the last change are still drawn, for the interface to settle.
-    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && revisionBefore == seenRevision &&
+    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && !musicChanged && revisionBefore == seenRevision &&
                    !needsDraw && (screenshot.empty() || pictureBusy) && !quit && !model->quitAnswered;
     restingFrames = resting ? restingFrames + 1 : 0;
     if (restingFrames > settleFrames)
@@ -620,6 +637,11 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     SDL_Keycode sym = key.keysym.sym;
     if (control && sym == SDLK_s)
         return Save();
+    if (control && sym == SDLK_b)
+    {
+        model->bakeAsked = true;
+        return;
+    }
     if (control && (sym == SDLK_y || (sym == SDLK_z && shift)))
     {
         model->Redo();
@@ -653,6 +675,18 @@ void Studio::HandleKey(const SDL_KeyboardEvent& key)
     case SDLK_PAGEDOWN:
         if (!EditActions::JumpToMarker(*model, 1))
             model->status = "no marker after the playhead";
+        break;
+    case SDLK_LEFTBRACKET:
+    case SDLK_RIGHTBRACKET:
+        if (!EditActions::JumpToOnset(*model, sym == SDLK_RIGHTBRACKET ? 1 : -1))
+            model->status = model->score.Chosen() < 0 ? "no voice chosen in the score's lanes"
+                            : sym == SDLK_RIGHTBRACKET ? "no note of " + model->score.Voices()[model->score.Chosen()].name + " after the playhead"
+                                                       : "no note of " + model->score.Voices()[model->score.Chosen()].name + " before the playhead";
+        break;
+    case SDLK_n:
+        model->score.SetSnapping(!model->score.Snapping());
+        model->status = model->score.Snapping() ? "keys snap to " + model->score.Voices()[model->score.Chosen()].name
+                        : model->score.Chosen() < 0 ? "no voice to snap keys to" : "keys snap to the grid";
         break;
     case SDLK_m:
         model->markerRow = EditActions::PlayheadRow(*model);
@@ -836,6 +870,8 @@ bool Studio::ReloadChangedFiles()
     {
         if (path == edits->SourcePath())
             SourceChanged();
+        else if (path == music->ScorePath())
+            music->Changed(*model);
         else if (edits->IsOwnTrackFile(path))
             continue; // the studio's own save: the running tracks may already hold newer edits
         else if (StudioTracks::IsTrackFile(path))

@@ -25,6 +25,7 @@ class SignalCatcher;
 class FileWatcher;
 class GLWindow;
 class InputQueue;
+class LiveMusic;
 class PictureThread;
 class StudioTracks;
 class Transport;
@@ -36,11 +37,13 @@ struct StudioOptions
     int width = 1280;
     int height = 800;
     std::string choreography = "content/kelvorandum.tracks";
+    std::string score = "content/pell00r-wirlow.score"; // the music's, for the lanes under the timeline
     std::string trackFolder = "Data"; // where a save compiles the choreography's track files
     std::optional<EditorView> view;  // the editor shown, with the keyboard; curves without it
     std::string frameFolder;         // where F12 writes its frames; the working directory if empty
     bool restore = false;            // take back a recovery journal's edits without asking
     std::string layoutFile;          // where the splits are kept between runs; not kept if empty
+    bool warmMusic = false;          // render the score once at start, unheard, so its first save is heard sooner
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -80,6 +83,7 @@ public:
     StudioModel& Model() { return *model; }
     Transport& GetTransport() { return *transport; }
     EditSession& Edits() { return *edits; }
+    LiveMusic& Music() { return *music; }
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);
@@ -147,6 +151,7 @@ private:
     std::unique_ptr<StudioTracks> tracks;
     std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
+    std::unique_ptr<LiveMusic> music;
     std::unique_ptr<FileWatcher> watcher;
 
     std::string screenshot;

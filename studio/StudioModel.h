@@ -15,10 +15,12 @@
 #include "EditSession.h"
 #include "Editing.h"
 #include "FrameReport.h"
+#include "LiveMusic.h"
 #include "MusicTime.h"
 #include "PassTimer.h"
 #include "PreviewScale.h"
 #include "Problems.h"
+#include "ScoreNotes.h"
 #include "Sections.h"
 #include "Shuttle.h"
 #include "Transport.h"
@@ -192,6 +194,10 @@ struct StudioModel
     EditSession& edits;
     Shuttle shuttle; // J, K, L
     Waveform waveform;
+    ScoreNotes score; // the music's notes, for the lanes, key snapping and [ ]
+    PanelRect scoreLanes{0, 0, 0, 0}; // where the timeline drew the shown voices' lanes last, top to bottom
+    MusicState music;                 // the score's music rendered again after a save
+    bool bakeAsked = false;           // the lanes' menu asked to bake the music into Data/; the studio does it
     std::vector<Section> sections;
     Problems problems;
     std::vector<TrackValue> values; // as the last demo frame read them, in reading order

@@ -1,6 +1,6 @@
-// Timeline panel: bar numbers, the sections of the production (its markers, by name) and the
-// music's waveform on one time axis, with the loop region, the curve editor's stretch (on the
-// ruler) and the playhead over them. Click or
+// Timeline panel: bar numbers, the sections of the production (its markers, by name), the
+// music's waveform and the score's lanes (ScoreLanes.cpp) on one time axis, with the loop
+// region, the curve editor's stretch (on the ruler) and the playhead over them. Click or
 // drag to seek, the wheel zooms; while playing, the view follows the playhead. Right-click
 // adds a marker, or renames or deletes the one under the pointer.
 #include <algorithm>
@@ -104,16 +104,18 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         ImVec2 sectionMin(min.x, rulerMax.y);
         ImVec2 sectionMax(max.x, std::min(max.y, sectionMin.y + sectionHeight));
         ImVec2 waveMin(min.x, sectionMax.y + 2.0f);
+        ImVec2 waveMax(max.x, max.y - ScoreLanesHeight(model, max.y - waveMin.y));
 
         draw->PushClipRect(min, max, true);
         draw->AddRectFilled(min, max, IM_COL32(20, 22, 26, 255));
         DrawSections(draw, axis, sectionMin, sectionMax, model.sections);
-        if (waveMin.y < max.y)
+        if (waveMin.y < waveMax.y)
         {
-            draw->AddLine(ImVec2(min.x, (waveMin.y + max.y) * 0.5f), ImVec2(max.x, (waveMin.y + max.y) * 0.5f),
+            draw->AddLine(ImVec2(min.x, (waveMin.y + waveMax.y) * 0.5f), ImVec2(max.x, (waveMin.y + waveMax.y) * 0.5f),
                           IM_COL32(90, 110, 90, 255));
-            axis.DrawWaveform(draw, waveMin, max, model.waveform, model.time, IM_COL32(120, 200, 120, 255));
+            axis.DrawWaveform(draw, waveMin, waveMax, model.waveform, model.time, IM_COL32(120, 200, 120, 255));
         }
+        DrawScoreLanes(model, axis, ImVec2(min.x, waveMax.y), max);
         axis.DrawGrid(draw, min, max, true);
         DrawEditorSpan(draw, axis, min, rulerMax, model.view);
         axis.DrawLoop(draw, min, max, transport);

@@ -28,8 +28,9 @@ namespace
         "Usage: kelvorandum-studio [options]\n"
         "The demo running in a workbench: its picture, a transport over its music, the waveform\n"
         "on the bar:beat grid, per-pass GPU timings and every track's value; shaders, images,\n"
-        "track files and the choreography reload when saved. Run it from the repository root (an\n"
-        "installed studio started elsewhere shows the installed production).\n"
+        "track files and the choreography reload when saved; the score's notes lie in lanes under\n"
+        "the waveform, and a saved score is heard again without a restart. Run it from the\n"
+        "repository root (an installed studio started elsewhere shows the installed production).\n"
         "\n"
         "  --at S             start paused at S seconds (playing from 0 without it)\n"
         "  --screenshot FILE  write the whole window as PNG after the first complete frame (and\n"
@@ -54,7 +55,9 @@ namespace
         "back. Drag the borders between panels to resize them (a double-click puts one back);\n"
         "the layout is kept in $XDG_CONFIG_HOME/kelvorandum/studio-layout (~/.config).\n"
         "Editing: Ctrl+Z undo, Ctrl+Shift+Z redo, Ctrl+S save (source and track files);\n"
-        "PageUp/PageDown previous/next marker, M adds one. Curves: Insert, Delete, 1-4\n"
+        "Ctrl+B bake the score's music into Data/ (scripts/make-music.sh);\n"
+        "PageUp/PageDown previous/next marker, M adds one; [/] previous/next note of the voice\n"
+        "chosen in the score's lanes, N keys snap to its notes. Curves: Insert, Delete, 1-4\n"
         "step/linear/smooth/ramp, Ctrl+A/C/V, Ctrl+Left/Right move keys (Shift a beat,\n"
         "Alt a row), Tab/Shift+Tab next/previous key, Enter types its value, F frame all.\n"
         "Rows: Up/Down, Tab/Shift+Tab a track, a number and Enter, Delete, T interpolation.\n"
@@ -185,6 +188,8 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
 
+    // Interactive use only: a screenshot ends before the music would be saved.
+    options.warmMusic = options.screenshot.empty();
     int result;
     try
     {

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,6 +249,47 @@ TEST(AudioStreamTest, SeekContinuesPlaybackFromThere)
     ASSERT_NE(at, std::string::npos) << "the music from 1.0 s never reached the device";
     EXPECT_EQ(FirstDifference(output, expected.bytes, at, from), -1);
     EXPECT_TRUE(AllZero(output, at + expected.bytes.size() - from, output.size()));
+}
+
+// The studio's seam: samples handed over while the music plays go on from the very frame the
+// decoder had reached, so the old music runs into the new without a gap or a repeat, and the
+// position does not move. Samples of another format are refused.
+TEST(AudioStreamTest, SamplesFromMemoryGoOnFromTheSameFrame)
+{
+    Decoded expected = DecodeWhole(tones);
+    const size_t frameBytes = static_cast<size_t>(expected.channels) * 2;
+    // The new music: the old one upside down, so every sample of it tells which one it is.
+    auto upsideDown = std::make_shared<std::vector<short>>(expected.bytes.size() / 2);
+    for (size_t i = 0; i < upsideDown->size(); ++i)
+    {
+        short sample = 0;
+        std::memcpy(&sample, expected.bytes.data() + 2 * i, 2);
+        (*upsideDown)[i] = static_cast<short>(std::max(-32767, -static_cast<int>(sample)));
+    }
+    std::vector<unsigned char> newBytes(expected.bytes.size());
+    std::memcpy(newBytes.data(), upsideDown->data(), newBytes.size());
+    double before = 0.0, after = 0.0;
+    DiskDevice disk(2);
+    {
+        FmodAudio audio;
+        audio.PlayStream(tones.c_str());
+        ASSERT_TRUE(audio.HasChannel());
+        PlayUntil(audio, 0.6, 10);
+        EXPECT_FALSE(audio.UseSamples(upsideDown, static_cast<int>(expected.rate) + 1, expected.channels));
+        before = audio.GetPosition();
+        ASSERT_TRUE(audio.UseSamples(upsideDown, static_cast<int>(expected.rate), expected.channels));
+        after = audio.GetPosition();
+        PlayUntil(audio, expected.Seconds() + 0.5, 10);
+    }
+    EXPECT_LT(after - before, 0.002) << "the position runs on as it was";
+    std::vector<unsigned char> output = ReadBytes(disk.file);
+    size_t at = FindMusic(output, expected.bytes, 0);
+    ASSERT_NE(at, std::string::npos);
+    long swapped = FirstDifference(output, expected.bytes, at, 0);
+    ASSERT_GT(swapped, static_cast<long>(0.5 * expected.BytesPerSecond())) << "the old music up to the swap";
+    ASSERT_EQ(swapped % static_cast<long>(frameBytes), 0) << "on a frame";
+    EXPECT_EQ(FirstDifference(output, newBytes, at + static_cast<size_t>(swapped), static_cast<size_t>(swapped)), -1)
+        << "then the new music from that frame to its end";
 }
 
 // The sound wraps on the loop's own samples (the last samples before its end are followed at

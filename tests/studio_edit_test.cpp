@@ -27,10 +27,12 @@
 #include "Studio.h"
 #include "Sync.h"
 #include "TrackGroups.h"
+#include "Waveform.h"
 
 namespace
 {
     const std::string source = "content/kelvorandum.tracks";
+    const std::string score = "content/pell00r-wirlow.score";
 
     std::string ReadText(const std::string& path)
     {
@@ -147,6 +149,7 @@ namespace
             fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
             fs::create_directories(scratch->Path() / "content");
             fs::copy(KELVO_SOURCE_DIR "/" + source, scratch->Path() / source);
+            fs::copy(KELVO_SOURCE_DIR "/" + score, scratch->Path() / score);
             previousFolder = fs::current_path();
             fs::current_path(scratch->Path());
             original = ReadText(source);
@@ -1036,5 +1039,166 @@ namespace
         EXPECT_EQ(model.view.lastRow, editor.lastRow);
         model.layout = initial;
         model.overview = overview;
+    }
+
+    // The score's lanes: [ and ] walk the chosen voice's onsets (the kick to begin with, on the
+    // build's beats); a click on a lane's name chooses another voice (the bass, on its off-beat
+    // eighths); with N a dragged key lands on the chosen voice's nearest onset instead of the grid.
+    TEST_F(EditingStudio, ScoreLanesJumpBetweenAVoicesNotesAndKeysSnapToThem)
+    {
+        StudioModel& model = studio->Model();
+        const TimeView view = model.view;
+        const std::vector<ScoreVoice>& voices = model.score.Voices();
+        ASSERT_FALSE(voices.empty());
+        ASSERT_GE(model.score.Chosen(), 0);
+        EXPECT_EQ(voices[model.score.Chosen()].name, "kick");
+        std::vector<std::string> shown;
+        for (const ScoreVoice& voice : voices)
+            if (voice.shown)
+                shown.push_back(voice.name);
+        EXPECT_EQ(shown, (std::vector<std::string>{"kick", "clap", "snare", "bass", "lead"}));
+
+        // Bar 10, beat 2 and a half (row 300): the kicks stand on rows 296 and 304.
+        struct Step
+        {
+            SDL_Keycode key;
+            double row;
+        } kicks[] = {{SDLK_RIGHTBRACKET, 304.0}, {SDLK_RIGHTBRACKET, 312.0}, {SDLK_LEFTBRACKET, 304.0}, {SDLK_LEFTBRACKET, 296.0}};
+        studio->GetTransport().Seek(300.0);
+        for (const Step& step : kicks)
+        {
+            Press(step.key);
+            EXPECT_NEAR(studio->GetTransport().Rows(), step.row, 0.05) << (step.key == SDLK_RIGHTBRACKET ? "]" : "[");
+        }
+        const double end = studio->GetTransport().LastRow();
+        studio->GetTransport().Seek(end);
+        Press(SDLK_RIGHTBRACKET);
+        EXPECT_NEAR(studio->GetTransport().Rows(), end, 0.05) << "no kick after the last one";
+        EXPECT_NE(model.status.find("no note of kick after"), std::string::npos) << model.status;
+
+        // The bass is the fourth lane shown: its name is a button.
+        Settle();
+        const PanelRect lanes = model.scoreLanes;
+        ASSERT_GT(lanes.height, 0.0f);
+        float lane = lanes.height / static_cast<float>(shown.size());
+        ImVec2 bassName(lanes.x + 10.0f, lanes.y + lane * 3.5f);
+        studio->GetTransport().Seek(300.0);
+        Mouse(SDL_MOUSEMOTION, bassName);
+        Mouse(SDL_MOUSEBUTTONDOWN, bassName);
+        Mouse(SDL_MOUSEBUTTONUP, bassName);
+        ASSERT_EQ(voices[model.score.Chosen()].name, "bass");
+        EXPECT_NEAR(studio->GetTransport().Rows(), 300.0, 0.05) << "a click on a name does not seek";
+        Press(SDLK_RIGHTBRACKET);
+        EXPECT_NEAR(studio->GetTransport().Rows(), 308.0, 0.05) << "the bass's next eighth after the one at 300";
+
+        // The title's first syllable (17:1, row 512) dragged to row 519.3: the grid puts it on
+        // 520, the bass's rolling line in the drop on 518.
+        Open(EditorView::curves, {"Kel Fade"}, 512.0);
+        model.view = TimeView{480.0, 560.0};
+        Settle();
+        struct Case
+        {
+            bool snapping;
+            std::int32_t landed;
+        } cases[] = {{false, 520}, {true, 518}};
+        for (const Case& c : cases)
+        {
+            if (model.score.Snapping() != c.snapping)
+                Press(SDLK_n);
+            ASSERT_EQ(model.score.Snapping(), c.snapping);
+            Drag(Point(512, 1.0), Point(519.3, 1.0));
+            EXPECT_EQ(Rows(studio->Edits().Document(), "Kel Fade"), (std::vector<std::int32_t>{0, c.landed, 560, 576}))
+                << (c.snapping ? "snapping to the bass" : "on the grid");
+            Press(SDLK_z, KMOD_LCTRL);
+            Settle();
+        }
+        Press(SDLK_n);
+        model.score.Choose(0);
+        model.view = view;
+    }
+
+    // Frames, as the studio runs them, until done() or for at most `seconds`.
+    bool FramesUntil(Studio& studio, const std::function<bool()>& done, double seconds)
+    {
+        for (Uint64 start = SDL_GetTicks64(); SDL_GetTicks64() - start < static_cast<Uint64>(seconds * 1000.0);)
+        {
+            studio.Frame(true);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    std::size_t NotesOf(const StudioModel& model, const std::string& voice)
+    {
+        for (const ScoreVoice& v : model.score.Voices())
+            if (v.name == voice)
+                return v.notes.size();
+        return 0;
+    }
+
+    // The score saved on disk while the studio runs: a line that does not parse is named and the
+    // notes and music stay; the kick taken out of the drop leaves the lanes at once and the music
+    // after a render, from the same position, and Data/'s MP3 is never touched.
+    TEST_F(EditingStudio, ASavedScoreIsHeardFromTheSamePlaceAndABrokenOneKeepsTheLastGoodMusic)
+    {
+        StudioModel& model = studio->Model();
+        const std::string mp3 = ReadText(DemoTracks::musicFile);
+        const std::string good = ReadText(score);
+        const std::size_t kicks = NotesOf(model, "kick");
+        studio->GetTransport().Pause();
+        studio->GetTransport().Seek(27.5 * Sync::Instance().rowRate);
+        const double at = studio->GetTransport().Rows();
+
+        WriteText(score, good + "section broken\n");
+        const int brokenLine = static_cast<int>(Lines(good).size());
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.problems.Of(score) != nullptr; }, 30.0));
+        const Problem& problem = model.problems.Of(score)->front();
+        EXPECT_EQ(problem.line, brokenLine) << problem.Text();
+        EXPECT_EQ(problem.Text().rfind(score + ":" + std::to_string(brokenLine) + ": ", 0), 0u) << problem.Text();
+        EXPECT_EQ(NotesOf(model, "kick"), kicks);
+        EXPECT_FALSE(model.music.rendering) << "nothing to render";
+
+        const std::string dropKick = "section drop 8                  # bars 17-24: everything, the hook twice\n  kick    four\n";
+        std::string edited = good;
+        ASSERT_NE(edited.find(dropKick), std::string::npos);
+        edited.replace(edited.find(dropKick), dropKick.size(),
+                       "section drop 8                  # bars 17-24: everything, the hook twice\n");
+        WriteText(score, edited);
+        const int bass = 8;
+        ASSERT_EQ(model.score.Voices()[bass].name, "bass");
+        model.score.Choose(bass);
+        model.score.Show(bass + 1, true);
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return NotesOf(model, "kick") != kicks; }, 30.0));
+        EXPECT_EQ(NotesOf(model, "kick"), kicks - 32) << "the drop's 8 bars of four kicks";
+        EXPECT_EQ(model.score.Chosen(), bass) << "the lanes keep the voice chosen";
+        EXPECT_TRUE(model.score.Voices()[bass + 1].shown) << "and the voices shown";
+        EXPECT_EQ(model.problems.Of(score), nullptr) << "fixed, the error goes";
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 1; }, 180.0)) << "rendered and swapped";
+        EXPECT_TRUE(model.music.playingRendered);
+        EXPECT_EQ(model.music.swapJumpMs, 0.0) << "paused, the position stands still across the swap";
+        EXPECT_EQ(studio->GetTransport().Rows(), at);
+        EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
+        const Waveform withoutKick = model.waveform;
+
+        // Only a bake writes the MP3, and it needs the repository's make-music.sh, which this copy lacks.
+        Press(SDLK_b, KMOD_LCTRL);
+        EXPECT_NE(model.status.find("cannot bake the music: no scripts/make-music.sh here"), std::string::npos)
+            << model.status;
+
+        WriteText(score, good);
+        ASSERT_TRUE(FramesUntil(*studio, [&] { return model.music.swaps == 2; }, 180.0));
+        EXPECT_EQ(NotesOf(model, "kick"), kicks);
+        EXPECT_TRUE(ReadText(DemoTracks::musicFile) == mp3);
+        model.score.Choose(0);
+        model.score.Show(bass + 1, false);
+        // The timeline's waveform is the music heard: the drop's beats differ with and without the kick.
+        int differing = 0;
+        for (double t = 27.43; t < 41.1; t += 60.0 / DemoTracks::beatsPerMinute)
+        {
+            Waveform::Peak with = model.waveform.Range(t, t + 0.02), without = withoutKick.Range(t, t + 0.02);
+            differing += with.low != without.low || with.high != without.high;
+        }
+        EXPECT_GT(differing, 24) << "of the drop's 32 beats";
     }
 }

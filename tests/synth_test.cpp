@@ -15,6 +15,7 @@
 #include <mpg123.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,51 @@ namespace
 
     // The mix is cut to exact zeros inside a silence, reverb tail and all, and whole again at the
     // hit where it ends; after the fade-out nothing sounds, however long the tail.
+    // Instruments rendered side by side mix to the very samples of one after another; progress
+    // counts up to its total; cached buses are used only while what made them is the same; a
+    // cancelled render stops with nothing.
+    TEST(SynthRender, ThreadsGiveTheSameSamplesAndProgressAndCancelWork)
+    {
+        Synth::Score score = Synth::ParseScore(tinyHead + "instrument air noise cutoff=3000 reverb=0.3\nend\n"
+                                                          "instrument hat hat\nend\n"
+                                                          "pattern beat\n  x . o x\nend\n"
+                                                          "pattern tune steps=4\n  a3 c4 e4+a4 -\nend\n"
+                                                          "section s 2\n  kick beat\n  tone tune\n  air beat\n  hat beat\nend\n",
+                                               "test.score");
+        Synth::Stereo alone = Synth::Render(score);
+        std::vector<int> steps;
+        Synth::RenderOptions options;
+        options.threads = 3;
+        options.progress = [&](int done, int total) {
+            EXPECT_EQ(total, 5);
+            steps.push_back(done);
+        };
+        Synth::Stereo together = Synth::Render(score, nullptr, options);
+        EXPECT_TRUE(alone.left == together.left && alone.right == together.right);
+        EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
+
+        // A cache keeping every bus: after a change to the tune only the tune renders again, and
+        // the song is the same as one rendered from nothing.
+        Synth::BusCache cache(0.0);
+        options.cache = &cache;
+        options.progress = nullptr;
+        Synth::Render(score, nullptr, options);
+        EXPECT_EQ(cache.Reused(), 0);
+        Synth::Score changed = score;
+        changed.patterns[1].steps[0].notes = {62};
+        Synth::Stereo reused = Synth::Render(changed, nullptr, options);
+        EXPECT_EQ(cache.Reused(), 3);
+        Synth::Stereo fresh = Synth::Render(changed);
+        EXPECT_TRUE(reused.left == fresh.left && reused.right == fresh.right);
+        EXPECT_FALSE(reused.left == alone.left);
+        options.cache = nullptr;
+
+        std::atomic<bool> cancel{false};
+        options.cancel = &cancel;
+        options.progress = [&](int, int) { cancel = true; };
+        EXPECT_EQ(Synth::Render(score, nullptr, options).Length(), 0u);
+    }
+
     TEST(SynthRender, SilenceAndFadeOutCutTheWholeMix)
     {
         Synth::Score score = Synth::ParseScore(
@@ -442,6 +489,81 @@ namespace
         EXPECT_EQ(unwritable.exitCode, 1);
         EXPECT_NE(unwritable.err.find("no/such/dir/out.wav"), std::string::npos) << unwritable.err;
 
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // the two scores
+    }
+
+    std::vector<std::vector<std::string>> TabRows(const std::string& text)
+    {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');)
+                fields.push_back(cell);
+            rows.push_back(fields);
+        }
+        return rows;
+    }
+
+    // The production's score listed as a program run: the drop's kicks on its beats, every line
+    // in time order, nothing written.
+    TEST_F(SynthProgram, EventsListTheScoresOnsetsOnItsGrid)
+    {
+        ProgramRun run = Run("--events '" KELVO_SOURCE_DIR "/content/pell00r-wirlow.score'");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto rows = TabRows(run.out);
+        ASSERT_GT(rows.size(), 1000u);
+        const double beat = 60.0 / DemoTracks::beatsPerMinute;
+        double last = 0.0;
+        int dropKicks = 0;
+        for (const auto& row : rows)
+        {
+            ASSERT_EQ(row.size(), 5u) << row.front();
+            double seconds = std::stod(row[0]);
+            EXPECT_GE(seconds, last) << row[0] << " " << row[2];
+            last = seconds;
+            int bar = std::stoi(row[1]);
+            if (row[2] != "kick" || bar < 17 || bar > 24)
+                continue;
+            ++dropKicks;
+            double beatInBar = std::stod(row[1].substr(row[1].find(':') + 1));
+            EXPECT_EQ(beatInBar, std::floor(beatInBar)) << row[1];
+            double beats = (bar - 1) * 4 + beatInBar - 1.0;
+            EXPECT_NEAR(seconds, beats * beat, 1.0 / 44100) << row[1];
+            EXPECT_EQ(row[3], "hit");
+        }
+        EXPECT_EQ(dropKicks, 8 * 4);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+    }
+
+    // A small score: a chord is a line per note, named as the score names them; the accent, the
+    // ghost and an off-beat sixteenth keep their velocity and place; a bad score is FILE:LINE.
+    TEST_F(SynthProgram, EventsNameChordNotesAndRefuseABadScore)
+    {
+        WriteText("small.score", tinyHead + "pattern beat steps=4\n  X o . x\nend\n"
+                                            "pattern tune steps=8\n  a3+c#4 - . bb4\nend\n"
+                                            "section s 1\n  kick beat\n  tone tune\nend\n");
+        ProgramRun run = Run("--events small.score");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "0.000000\t1:1\tkick\thit\t1\n"
+                           "0.000000\t1:1\ttone\ta3\t0.8\n"
+                           "0.000000\t1:1\ttone\tc#4\t0.8\n"
+                           "0.500000\t1:2\tkick\thit\t0.5\n"
+                           "0.750000\t1:2.5\ttone\ta#4\t0.8\n"
+                           "1.000000\t1:3\ttone\ta3\t0.8\n"
+                           "1.000000\t1:3\ttone\tc#4\t0.8\n"
+                           "1.500000\t1:4\tkick\thit\t0.8\n"
+                           "1.750000\t1:4.5\ttone\ta#4\t0.8\n");
+        WriteText("bad.score", tinyHead + "pattern p\n  x . y .\nend\n");
+        ProgramRun bad = Run("--events bad.score");
+        EXPECT_NE(bad.exitCode, 0);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_NE(bad.err.find("bad.score:7: 'y' is not a step"), std::string::npos) << bad.err;
+        EXPECT_EQ(Run("--events --check small.score").exitCode, 2);
+        EXPECT_EQ(Run("--events small.score out.wav").exitCode, 2);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // the two scores
     }
 

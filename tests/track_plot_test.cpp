@@ -78,3 +78,38 @@ TEST(TrackPlot, TheCurveIsThePlayersEvaluation)
         EXPECT_TRUE(CurveNear(image, plot.X(row), plot.Y(1, 0.0))) << "flat, row " << row;
     cairo_surface_destroy(image);
 }
+
+// The score's lanes: a hit's tick stands at its row and nowhere else; a higher note lies higher.
+TEST(TrackPlot, VoicesStandAtTheirRowsAndPitches)
+{
+    TrackPlot::Plot plot({{"Flat", {}}}, {}, {},
+                         {{"kick", {{64.0, 64.0, 0, 1.0f}}}, {"lead", {{128.0, 192.0, 69, 0.8f}, {256.0, 320.0, 81, 0.8f}}}});
+    ScratchFolder dir("track_plot");
+    std::string path = (dir.Path() / "voices.png").string(), why;
+    ASSERT_TRUE(plot.WritePng(path, why)) << why;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_height(image), plot.Height());
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    // The notes' red, anywhere in a column of one lane: the highest such row, or -1.
+    auto redTop = [&](double x, std::size_t voice) {
+        int px = int(std::floor(x));
+        for (int y = int(plot.VoiceTop(voice)); y < int(plot.VoiceTop(voice) + plot.VoiceHeight()); ++y)
+        {
+            std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + px * 4);
+            int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            if (r - g > 80 && r - b > 80)
+                return y;
+        }
+        return -1;
+    };
+    EXPECT_GE(redTop(plot.X(64.0), 0), 0);
+    EXPECT_EQ(redTop(plot.X(96.0), 0), -1);
+    EXPECT_EQ(redTop(plot.X(96.0), 1), -1);
+    int low = redTop(plot.X(160.0), 1), high = redTop(plot.X(288.0), 1);
+    ASSERT_GE(low, 0);
+    ASSERT_GE(high, 0);
+    EXPECT_LT(high, low);
+    cairo_surface_destroy(image);
+}

@@ -412,6 +412,15 @@ TEST_F(TracksTool, PlotDrawsTheChosenTracksAsAPng)
     ASSERT_EQ(files.exitCode, 0) << files.err;
     EXPECT_EQ(PngSize(ReadWholeFile((dir / "files.png").string())), twoSize);
 
+    // The score's voices add a lane each under the tracks.
+    const std::string score = std::string(" --score '") + KELVO_SOURCE_DIR + "/content/pell00r-wirlow.score'";
+    ProgramRun voices =
+        Run("--plot show.tracks --out voices.png --tracks 'rotation time,Example' --voices kick,lead" + score + " " + music);
+    ASSERT_EQ(voices.exitCode, 0) << voices.err;
+    std::pair<int, int> voicesSize = PngSize(ReadWholeFile((dir / "voices.png").string()));
+    EXPECT_GT(voicesSize.second, twoSize.second + 2 * 40);
+    WriteText("bad.score", "tempo 120\npattern p\n  x y\nend\n");
+
     // Without the music the plot is still drawn, and the missing waveform is said.
     ProgramRun silent = Run("--plot show.tracks --out silent.png --music absent.mp3");
     EXPECT_EQ(silent.exitCode, 0) << silent.err;
@@ -431,8 +440,14 @@ TEST_F(TracksTool, PlotDrawsTheChosenTracksAsAPng)
         {"--plot out/_Absent.track --out x.png", 1, "out/_Absent.track"},
         {"--plot show.tracks --out missing/x.png", 1, "cannot write \"missing/x.png\""},
         {"--tracks Example show.tracks", 2, "go with --plot"},
+        {"--voices kick show.tracks", 2, "go with --plot"},
+        {"--plot show.tracks --out x.png --voices kick,nope --score bad.score", 2, "bad.score:3: error:"},
     };
     WriteText("bad.tracks", "track \"A\"\n  1:1 x step\n");
+    ProgramRun noVoice = Run("--plot show.tracks --out x.png --voices kick,nope" + score + " " + music);
+    EXPECT_EQ(noVoice.exitCode, 2);
+    EXPECT_NE(noVoice.err.find("error: no voice \"nope\" in the score"), std::string::npos) << noVoice.err;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
     for (const Case& c : refused)
     {
         ProgramRun run = Run(std::string(c.arguments) + " " + music);

@@ -4,7 +4,8 @@ file(GLOB KELVO_SYNTH_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/synth/
 add_library(kelvo_synth STATIC ${KELVO_SYNTH_SOURCES})
 target_include_directories(kelvo_synth PUBLIC ${CMAKE_CURRENT_LIST_DIR}/synth)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-target_link_libraries(kelvo_synth PUBLIC zemb PkgConfig::SNDFILE PRIVATE kelvo_regular_file kelvo_atomic_file)
+find_package(Threads REQUIRED)
+target_link_libraries(kelvo_synth PUBLIC zemb PkgConfig::SNDFILE Threads::Threads PRIVATE kelvo_regular_file kelvo_atomic_file)
 # Optimised even in debug builds: a whole song is about three million stereo samples.
 target_compile_options(kelvo_synth PRIVATE -O2)
 

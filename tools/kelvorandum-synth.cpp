@@ -3,6 +3,7 @@
 // or a bad score exit with 2 (a score error as "file:line: message" on stderr), a failed write
 // with 1; neither leaves a file.
 #include "CommandLine.h"
+#include "Onsets.h"
 #include "Render.h"
 #include "Score.h"
 #include "Wav.h"
@@ -19,6 +20,7 @@ namespace
     const char* const usage =
         "Usage: kelvorandum-synth [--levels] SCORE OUT.wav\n"
         "       kelvorandum-synth --check SCORE\n"
+        "       kelvorandum-synth --events SCORE\n"
         "       kelvorandum-synth --help | --version\n"
         "\n"
         "Renders SCORE, a text score (tempo, instruments, patterns, sections), to OUT.wav:\n"
@@ -26,6 +28,8 @@ namespace
         "score, so every run writes the same bytes. Prints the sections with their bars and times.\n"
         "\n"
         "  --check   parse and check SCORE, print its sections, write nothing\n"
+        "  --events  print every note onset in time order, one a line, tab-separated: seconds,\n"
+        "            bar:beat, voice, pitch (or \"hit\"), velocity; write nothing\n"
         "  --levels  also print each instrument's peak and RMS in the mix, before the master stage\n"
         "  --help    show this text\n"
         "  --version show the version\n"
@@ -66,21 +70,25 @@ int main(int argc, char** argv)
     {
         checkOption = 256,
         levelsOption,
+        eventsOption,
     };
-    CommandLine::Parser parser(tool, usage, {{"check", false, checkOption}, {"levels", false, levelsOption}}, argc,
+    CommandLine::Parser parser(tool, usage, {{"check", false, checkOption}, {"levels", false, levelsOption}, {"events", false, eventsOption}}, argc,
                                argv);
-    bool check = false, levels = false;
+    bool check = false, levels = false, events = false;
     const int taken = parser.Each([&](int id, const char*) {
-        (id == checkOption ? check : levels) = true;
+        (id == checkOption ? check : id == levelsOption ? levels : events) = true;
         return CommandLine::proceed;
     });
     if (taken != CommandLine::proceed)
         return taken;
     const std::vector<std::string> operands = parser.Operands();
-    if (check && levels)
-        return CommandLine::BadUsage(tool, "--check writes nothing, so it takes no --levels");
-    if (operands.size() != (check ? 1u : 2u))
-        return CommandLine::BadUsage(tool, check ? "--check takes one SCORE" : "expected SCORE and OUT.wav");
+    if (check && events)
+        return CommandLine::BadUsage(tool, "--check and --events are two listings: pick one");
+    const char* const listing = check ? "--check" : events ? "--events" : nullptr;
+    if (listing && levels)
+        return CommandLine::BadUsage(tool, std::string(listing) + " writes nothing, so it takes no --levels");
+    if (operands.size() != (listing ? 1u : 2u))
+        return CommandLine::BadUsage(tool, listing ? std::string(listing) + " takes one SCORE" : "expected SCORE and OUT.wav");
 
     Synth::Score score;
     try
@@ -91,6 +99,11 @@ int main(int argc, char** argv)
     {
         PrintError(error);
         return 2;
+    }
+    if (events)
+    {
+        std::fputs(Synth::FormatOnsets(score, Synth::ListOnsets(score)).c_str(), stdout);
+        return 0;
     }
     PrintSections(score);
     if (check)

@@ -9,4 +9,4 @@ target_link_libraries(kelvo_track_plot PUBLIC kelvo_sync kelvo_demo_tracks PkgCo
 
 add_executable(kelvorandum-tracks kelvorandum-tracks.cpp)
 target_link_libraries(kelvorandum-tracks PRIVATE kelvo_choreography kelvo_command_line kelvo_regular_file
-                      kelvo_track_plot)
+                      kelvo_track_plot kelvo_synth)

@@ -1,15 +1,18 @@
 // kelvorandum-tracks: compiles one choreography source (all sync tracks of the demo, on the musical
 // beat grid) into the binary track files the demo reads, dumps a track file back as text, sets or
-// deletes one key of the source in place, and plots tracks as a PNG.
+// deletes one key of the source in place, and plots tracks (and the score's voices) as a PNG.
 // Bad input is reported as FILE:LINE and writes nothing; output files appear only after a clean parse.
 // The source format is described in choreography/Choreography.h and in the usage text below.
 #include "Choreography.h"
 #include "CommandLine.h"
 #include "DemoTracks.h"
 #include "Editing.h"
+#include "Onsets.h"
 #include "RegularFile.h"
 #include "SyncDevice.h"
 #include "TrackPlot.h"
+
+#include "Zemb/Exception.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +23,14 @@
 namespace
 {
     const char tool[] = "kelvorandum-tracks";
+    const char defaultScore[] = "content/pell00r-wirlow.score";
 
     const char usageText[] =
         "Usage: kelvorandum-tracks [--out DIR] [--check] SOURCE\n"
         "       kelvorandum-tracks --set SOURCE TRACK POSITION VALUE INTERP [--out DIR]\n"
         "       kelvorandum-tracks --delete SOURCE TRACK POSITION [--out DIR]\n"
         "       kelvorandum-tracks --plot SOURCE|FILE.track... --out FILE.png [--tracks NAME,...]\n"
+        "                          [--voices NAME,... [--score SCORE]]\n"
         "       kelvorandum-tracks --dump FILE.track...\n"
         "       kelvorandum-tracks --help | --version\n"
         "\n"
@@ -44,6 +49,9 @@ namespace
         "                it, the bars, the sections and the music's waveform\n"
         "  --tracks LIST with --plot: only these tracks, in this order (comma-separated names)\n"
         "  --music FILE  with --plot: the music whose waveform is drawn (Data/pell00r-wirlow.mp3)\n"
+        "  --voices LIST with --plot: lanes of the score's notes for these voices (comma-separated\n"
+        "                instruments of the score: drums as hits, the others as a piano roll)\n"
+        "  --score FILE  with --voices: the score (content/pell00r-wirlow.score)\n"
         "  --dump        print track files as source text (rows and bar:beat shown)\n"
         "  --help        show this text\n"
         "  --version     show the version\n"
@@ -302,9 +310,50 @@ namespace
         return true;
     }
 
-    int Plot(const std::vector<std::string>& inputs, const std::string& pngPath, const std::string& only,
-             const std::string& musicPath)
+    // The score's voices named in `names`, in that order, as lanes of notes on the tracks' rows.
+    int VoiceLanes(const std::string& scorePath, const std::string& names, std::vector<TrackPlot::VoiceLane>& lanes)
     {
+        Synth::Score score;
+        try
+        {
+            score = Synth::LoadScore(scorePath);
+        }
+        catch (const Zemb::Exception& error)
+        {
+            std::fprintf(stderr, "%s:%d: error: %s\n", error.GetFile().CStr(), error.GetLine(),
+                         error.GetMessage().CStr());
+            return ExitBadInput;
+        }
+        const std::vector<Synth::Onset> onsets = Synth::ListOnsets(score);
+        for (const std::string& name : SplitNames(names))
+        {
+            auto found = std::find_if(score.instruments.begin(), score.instruments.end(),
+                                      [&](const Synth::Instrument& instrument) { return instrument.name == name; });
+            if (found == score.instruments.end())
+            {
+                std::fprintf(stderr, "%s: error: no voice %s in the score\n", scorePath.c_str(),
+                             Choreography::QuotedName(name).c_str());
+                return ExitBadInput;
+            }
+            TrackPlot::VoiceLane lane{name, {}};
+            int voice = static_cast<int>(found - score.instruments.begin());
+            for (const Synth::Onset& onset : onsets)
+                if (onset.voice == voice)
+                    lane.notes.push_back({DemoTracks::RowAtSeconds(onset.seconds),
+                                          DemoTracks::RowAtSeconds(onset.endSeconds), onset.midi,
+                                          static_cast<float>(onset.velocity)});
+            lanes.push_back(std::move(lane));
+        }
+        return ExitDone;
+    }
+
+    int Plot(const std::vector<std::string>& inputs, const std::string& pngPath, const std::string& only,
+             const std::string& musicPath, const std::string& voiceNames, const std::string& scorePath)
+    {
+        std::vector<TrackPlot::VoiceLane> voices;
+        if (!voiceNames.empty())
+            if (int status = VoiceLanes(scorePath, voiceNames, voices); status != ExitDone)
+                return status;
         std::vector<TrackPlot::Lane> lanes;
         std::vector<TrackPlot::Mark> sections;
         bool fromSource = inputs.size() == 1 && !EndsWith(inputs[0], ".track");
@@ -346,7 +395,7 @@ namespace
         std::string why;
         if (!TrackPlot::DecodeWaveform(musicPath, waveform, why))
             std::fprintf(stderr, "warning: no waveform: %s\n", why.c_str());
-        TrackPlot::Plot plot(std::move(lanes), std::move(sections), std::move(waveform));
+        TrackPlot::Plot plot(std::move(lanes), std::move(sections), std::move(waveform), std::move(voices));
         if (!plot.WritePng(pngPath, why))
         {
             std::fprintf(stderr, "error: %s\n", why.c_str());
@@ -404,6 +453,8 @@ int main(int argc, char** argv)
         optionPlot,
         optionTracks,
         optionMusic,
+        optionVoices,
+        optionScore,
     };
     std::vector<char*> arguments;
     std::string editMode;
@@ -419,7 +470,9 @@ int main(int argc, char** argv)
                                 {"dump", false, optionDump},
                                 {"plot", false, optionPlot},
                                 {"tracks", true, optionTracks},
-                                {"music", true, optionMusic}},
+                                {"music", true, optionMusic},
+                                {"voices", true, optionVoices},
+                                {"score", true, optionScore}},
                                int(arguments.size()) - 1, arguments.data());
     std::string outDir;
     bool outGiven = false;
@@ -428,6 +481,8 @@ int main(int argc, char** argv)
     bool plot = false;
     std::string tracks;
     std::string music = DemoTracks::musicFile;
+    std::string voices;
+    std::string score = defaultScore;
     const int taken = parser.Each([&](int id, const char* value) -> int {
         switch (id)
         {
@@ -453,6 +508,12 @@ int main(int argc, char** argv)
         case optionMusic:
             music = value;
             break;
+        case optionVoices:
+            voices = value;
+            break;
+        case optionScore:
+            score = value;
+            break;
         }
         return CommandLine::proceed;
     });
@@ -463,8 +524,8 @@ int main(int argc, char** argv)
         return CommandLine::BadUsage(tool, "--out needs a directory");
     if (int(!editMode.empty()) + int(plot) + int(dump) + int(checkOnly) > 1)
         return CommandLine::BadUsage(tool, "--set, --delete, --plot, --dump and --check go one at a time");
-    if (!plot && (!tracks.empty() || music != DemoTracks::musicFile))
-        return CommandLine::BadUsage(tool, "--tracks and --music go with --plot");
+    if (!plot && (!tracks.empty() || music != DemoTracks::musicFile || !voices.empty() || score != defaultScore))
+        return CommandLine::BadUsage(tool, "--tracks, --music, --voices and --score go with --plot");
 
     if (!editMode.empty())
     {
@@ -481,7 +542,7 @@ int main(int argc, char** argv)
         bool trackFiles = std::all_of(files.begin(), files.end(), [](const std::string& f) { return EndsWith(f, ".track"); });
         if (!trackFiles && files.size() != 1)
             return CommandLine::BadUsage(tool, "--plot takes one source, or track files (FILE.track) only");
-        return Plot(files, outDir, tracks, music);
+        return Plot(files, outDir, tracks, music, voices, score);
     }
     if (dump)
     {

@@ -27,6 +27,53 @@ namespace
         }
     };
 
+    // Keeps the extremes of each bucket of frames as 16-bit samples arrive, interleaved.
+    class Buckets
+    {
+    public:
+        Buckets(std::vector<Waveform::Peak>& peaks, long framesPerBucket, int channels)
+            : peaks(peaks), framesPerBucket(framesPerBucket), channels(static_cast<std::size_t>(channels))
+        {
+        }
+
+        void Add(const short* samples, std::size_t count)
+        {
+            for (std::size_t i = 0; i + channels <= count; i += channels)
+            {
+                for (std::size_t c = 0; c < channels; ++c)
+                {
+                    float value = samples[i + c] / 32768.0f;
+                    current.low = std::min(current.low, value);
+                    current.high = std::max(current.high, value);
+                }
+                ++frames;
+                if (++framesInBucket == framesPerBucket)
+                {
+                    peaks.push_back(current);
+                    current = Waveform::Peak{1.0f, -1.0f};
+                    framesInBucket = 0;
+                }
+            }
+        }
+
+        // The last, shorter bucket; the frames taken in all.
+        long Finish()
+        {
+            if (framesInBucket > 0)
+                peaks.push_back(current);
+            framesInBucket = 0;
+            return frames;
+        }
+
+    private:
+        std::vector<Waveform::Peak>& peaks;
+        long framesPerBucket;
+        std::size_t channels;
+        Waveform::Peak current{1.0f, -1.0f};
+        long framesInBucket = 0;
+        long frames = 0;
+    };
+
     struct CloseHandle
     {
         void operator()(mpg123_handle* handle) const
@@ -70,44 +117,41 @@ Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::st
 
     const long framesPerBucket = std::max(1L, std::lround(bucketSeconds * rate));
     std::vector<short> samples(16384);
-    Peak current{1.0f, -1.0f};
-    long framesInBucket = 0;
-    long frames = 0;
+    Buckets buckets(waveform.peaks, framesPerBucket, channels);
+    bool any = false;
     for (;;)
     {
         size_t got = 0;
         int result = mpg123_read(handle.get(), reinterpret_cast<unsigned char*>(samples.data()),
                                  samples.size() * sizeof(short), &got);
-        size_t count = got / sizeof(short);
-        for (size_t i = 0; i + channels <= count; i += static_cast<size_t>(channels))
-        {
-            for (int c = 0; c < channels; ++c)
-            {
-                float value = samples[i + static_cast<size_t>(c)] / 32768.0f;
-                current.low = std::min(current.low, value);
-                current.high = std::max(current.high, value);
-            }
-            ++frames;
-            if (++framesInBucket == framesPerBucket)
-            {
-                waveform.peaks.push_back(current);
-                current = Peak{1.0f, -1.0f};
-                framesInBucket = 0;
-            }
-        }
+        buckets.Add(samples.data(), got / sizeof(short));
+        any = any || got > 0;
         if (result == MPG123_NEW_FORMAT)
             continue;
         if (result != MPG123_OK)
         {
-            if (result != MPG123_DONE && frames == 0)
+            if (result != MPG123_DONE && !any)
                 error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
             break;
         }
     }
-    if (framesInBucket > 0)
-        waveform.peaks.push_back(current);
+    long frames = buckets.Finish();
     waveform.bucketSeconds = static_cast<double>(framesPerBucket) / rate;
     waveform.duration = static_cast<double>(frames) / rate;
+    return waveform;
+}
+
+Waveform Waveform::FromSamples(const short* interleaved, std::size_t frames, int channels, int rate,
+                               double bucketSeconds)
+{
+    Waveform waveform;
+    if (channels <= 0 || rate <= 0)
+        return waveform;
+    const long framesPerBucket = std::max(1L, std::lround(bucketSeconds * rate));
+    Buckets buckets(waveform.peaks, framesPerBucket, channels);
+    buckets.Add(interleaved, frames * static_cast<std::size_t>(channels));
+    waveform.bucketSeconds = static_cast<double>(framesPerBucket) / rate;
+    waveform.duration = static_cast<double>(buckets.Finish()) / rate;
     return waveform;
 }
 

@@ -1,9 +1,10 @@
-// Waveform: the music decoded once with mpg123 and kept as the lowest and highest sample
+// Waveform: the music decoded once with mpg123 (or taken from samples in memory) and kept as the lowest and highest sample
 // of every short bucket, both channels together: the studio's timeline draws it at any zoom,
 // the track plot under its lanes.
 // Plain data; a file that cannot be decoded gives an empty waveform and a reason.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ public:
     Waveform() = default;
     // bucketSeconds: the finest time step kept.
     static Waveform Decode(const std::string& path, double bucketSeconds, std::string& error);
+    // The same of music already in memory: 16-bit samples, `channels` interleaved.
+    static Waveform FromSamples(const short* interleaved, std::size_t frames, int channels, int rate,
+                                double bucketSeconds);
 
     bool Empty() const { return peaks.empty(); }
     double Duration() const { return duration; }

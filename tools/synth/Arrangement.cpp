@@ -9,26 +9,6 @@ namespace Synth
 {
     namespace
     {
-        struct Span
-        {
-            int64_t start;
-            int64_t end;
-            const Part* part;
-        };
-
-        std::vector<Span> SpansOf(const Score& score, int instrument)
-        {
-            std::vector<Span> spans;
-            for (const Section& section : score.sections)
-                for (const Part& part : section.parts)
-                    if (part.instrument == instrument)
-                        spans.push_back({score.SampleAt(section.firstBar + part.firstBar),
-                                         score.SampleAt(section.firstBar + part.endBar), &part});
-            std::stable_sort(spans.begin(), spans.end(),
-                             [](const Span& a, const Span& b) { return a.start < b.start; });
-            return spans;
-        }
-
         // Inside a part the curve follows the part's ramp, or the instrument's own value when the
         // part sets none; between parts and after the last it holds where it stopped, so that
         // release tails and the song's ending keep the level they faded to.
@@ -39,7 +19,7 @@ namespace Synth
             int64_t total = score.TotalSamples();
             int64_t cursor = 0;
             double last = normal;
-            for (const Span& span : SpansOf(score, instrument))
+            for (const PartSpan& span : PartSpans(score, instrument))
             {
                 for (int64_t n = cursor; n < span.start; ++n)
                     curve[n] = static_cast<float>(last);
@@ -74,7 +54,8 @@ namespace Synth
                 const Step& step = pattern.steps[i % pattern.steps.size()];
                 if (step.type == Step::Hold)
                     continue;
-                int64_t at = score.SampleAt(firstBar + static_cast<double>(i) / pattern.stepsPerBar);
+                double bars = firstBar + static_cast<double>(i) / pattern.stepsPerBar;
+                int64_t at = score.SampleAt(bars);
                 for (size_t index : sounding)
                     events[index].gateEnd = at;
                 sounding.clear();
@@ -85,6 +66,7 @@ namespace Synth
                 {
                     Event event;
                     event.start = at;
+                    event.bars = bars;
                     event.gateEnd = spanEnd;
                     event.midi = midi;
                     event.velocity = step.velocity;
@@ -109,6 +91,19 @@ namespace Synth
             }
         }
     } // namespace
+
+    std::vector<PartSpan> PartSpans(const Score& score, int instrument)
+    {
+        std::vector<PartSpan> spans;
+        for (const Section& section : score.sections)
+            for (const Part& part : section.parts)
+                if (part.instrument == instrument)
+                    spans.push_back({score.SampleAt(section.firstBar + part.firstBar),
+                                     score.SampleAt(section.firstBar + part.endBar), &part});
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const PartSpan& a, const PartSpan& b) { return a.start < b.start; });
+        return spans;
+    }
 
     std::vector<std::vector<Event>> ArrangeEvents(const Score& score)
     {

@@ -12,12 +12,22 @@ namespace Synth
     struct Event
     {
         int64_t start = 0;   // first sample
+        double bars = 0.0;   // where the score puts it, in bars from the start of the song
         int64_t gateEnd = 0; // sample where the key is let go
         int64_t cutAt = -1;  // a mono instrument's next note silences this one here; -1 never
         int midi = 0;        // 0 for drum hits
         int glideFrom = -1;  // MIDI note to slide from; -1 none
         double velocity = 0.0;
     };
+
+    // Where an instrument's parts play, in samples, by start: what its gain and cutoff follow.
+    struct PartSpan
+    {
+        int64_t start;
+        int64_t end;
+        const Part* part;
+    };
+    std::vector<PartSpan> PartSpans(const Score& score, int instrument);
 
     // Each instrument's events, sorted by start.
     std::vector<std::vector<Event>> ArrangeEvents(const Score& score);

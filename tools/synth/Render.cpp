@@ -1,12 +1,20 @@
-// Mixes a score instrument by instrument, so only one instrument's bus and curves are held at
-// a time beside the mix and the hall send. Deterministic: each instrument's noise comes from its
+// Mixes a score instrument by instrument, each bus added to the mix in the score's order: alone,
+// one bus at a time is held beside the mix and the hall send; with workers, the few that are done
+// and wait for the ones before them. Deterministic: each instrument's noise comes from its
 // own generator seeded from the score's seed and the instrument's place in the score.
 #include "Render.h"
 
 #include "Arrangement.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Synth
 {
@@ -98,12 +106,13 @@ namespace Synth
             return {name, decibels(peak), decibels(sounding ? std::sqrt(sum / sounding) : 0.0)};
         }
 
-        void MixInstrument(const Score& score, int index, const std::vector<Event>& events,
-                           const std::vector<float>& duck, Stereo& mix, Stereo& hallSend,
-                           std::vector<Level>* levels)
+        // One instrument alone: its voices, filter, gain, ducking, pan and echoes. Reads only the
+        // score and the shared curves, so instruments can be rendered side by side.
+        Stereo RenderBus(const Score& score, int index, const std::vector<Event>& events,
+                         const std::vector<float>& duck)
         {
             const Instrument& instrument = score.instruments[index];
-            size_t length = mix.Length();
+            size_t length = static_cast<size_t>(score.TotalSamples());
             Stereo bus(length);
             std::vector<float> cutoff = CutoffCurve(score, index);
             Rng rng(static_cast<uint64_t>(score.seed) * 0x100000001B3ULL + static_cast<uint64_t>(index) + 1);
@@ -135,10 +144,82 @@ namespace Synth
             if (instrument.Get("delay") > 0.0)
                 PingPongDelay(bus, instrument.Get("delay"), instrument.Get("delaytime") * score.BeatSeconds(),
                               instrument.Get("feedback"));
-            if (levels)
-                levels->push_back(Measure(instrument.name, bus));
+            return bus;
+        }
+
+        // FNV-1a over whole words: a fingerprint, not a defence against anyone.
+        class Fingerprint
+        {
+        public:
+            void Add(uint64_t word)
+            {
+                for (int byte = 0; byte < 8; ++byte)
+                {
+                    hash ^= (word >> (8 * byte)) & 0xFF;
+                    hash *= 0x100000001B3ULL;
+                }
+            }
+            void Add(double value)
+            {
+                uint64_t word = 0;
+                std::memcpy(&word, &value, sizeof word);
+                Add(word);
+            }
+            void Add(const std::string& text)
+            {
+                Add(static_cast<uint64_t>(text.size()));
+                for (char c : text)
+                    Add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
+            }
+            uint64_t Value() const { return hash; }
+
+        private:
+            uint64_t hash = 0xCBF29CE484222325ULL;
+        };
+
+        // Everything RenderBus reads for one instrument.
+        uint64_t BusFingerprint(const Score& score, int index, const std::vector<std::vector<Event>>& events)
+        {
+            const Instrument& instrument = score.instruments[index];
+            Fingerprint print;
+            print.Add(static_cast<uint64_t>(index));
+            print.Add(static_cast<uint64_t>(score.seed));
+            print.Add(score.tempo);
+            print.Add(static_cast<uint64_t>(score.TotalSamples()));
+            print.Add(instrument.name);
+            print.Add(static_cast<uint64_t>(instrument.kind));
+            for (const auto& [key, value] : instrument.settings)
+            {
+                print.Add(key);
+                print.Add(value);
+            }
+            for (const Event& event : events[index])
+                for (double field : {double(event.start), double(event.gateEnd), double(event.cutAt), double(event.midi),
+                                     double(event.glideFrom), event.velocity})
+                    print.Add(field);
+            // The gain and cutoff curves follow the parts' spans and ramps.
+            for (const PartSpan& span : PartSpans(score, index))
+                for (double field : {double(span.start), double(span.end), double(span.part->gain.set), span.part->gain.from,
+                                     span.part->gain.to, double(span.part->cutoff.set), span.part->cutoff.from,
+                                     span.part->cutoff.to})
+                    print.Add(field);
+            if (instrument.Get("duck") != 0.0)
+                for (size_t i = 0; i < score.instruments.size(); ++i)
+                    if (score.instruments[i].kind == Kind::Kick)
+                        for (const Event& kick : events[i])
+                        {
+                            print.Add(static_cast<uint64_t>(kick.start));
+                            print.Add(kick.velocity);
+                        }
+            return print.Value();
+        }
+
+        // Buses are added in the score's order of instruments, however they were rendered, so the
+        // sums and the bytes are the same.
+        void AddBus(const Instrument& instrument, const Stereo& bus, Stereo& mix, Stereo& hallSend)
+        {
             double send = instrument.Get("reverb");
-            for (size_t n = 0; n < length; ++n)
+            for (size_t n = 0; n < bus.Length(); ++n)
             {
                 mix.left[n] += bus.left[n];
                 mix.right[n] += bus.right[n];
@@ -148,15 +229,91 @@ namespace Synth
         }
     } // namespace
 
-    Stereo Render(const Score& score, std::vector<Level>* levels)
+    Stereo Render(const Score& score, std::vector<Level>* levels, const RenderOptions& options)
     {
         size_t length = static_cast<size_t>(score.TotalSamples());
         std::vector<std::vector<Event>> events = ArrangeEvents(score);
         std::vector<float> duck = DuckCurve(score, events);
         Stereo mix(length);
         Stereo hallSend(length);
-        for (size_t i = 0; i < score.instruments.size(); ++i)
-            MixInstrument(score, static_cast<int>(i), events[i], duck, mix, hallSend, levels);
+        const size_t count = score.instruments.size();
+        const int steps = static_cast<int>(count) + 1;
+        auto cancelled = [&] { return options.cancel != nullptr && options.cancel->load(); };
+
+        // What the cache holds already; the rest is rendered.
+        std::vector<uint64_t> prints(count);
+        std::vector<std::shared_ptr<const Stereo>> cached(count);
+        std::vector<double> seconds(count, 0.0);
+        if (options.cache)
+        {
+            options.cache->reused = 0;
+            for (size_t i = 0; i < count; ++i)
+            {
+                prints[i] = BusFingerprint(score, static_cast<int>(i), events);
+                for (const BusCache::Entry& entry : options.cache->entries)
+                    if (entry.fingerprint == prints[i])
+                        cached[i] = entry.bus;
+                options.cache->reused += cached[i] != nullptr;
+            }
+        }
+        auto renderBus = [&](size_t i) -> std::shared_ptr<const Stereo> {
+            if (cached[i])
+                return cached[i];
+            auto start = std::chrono::steady_clock::now();
+            auto bus = std::make_shared<const Stereo>(RenderBus(score, static_cast<int>(i), events[i], duck));
+            seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return bus;
+        };
+
+        // Workers take the instruments in order; this thread adds each bus as soon as it and all
+        // before it are done, so at most a few are held at once.
+        std::vector<std::shared_ptr<const Stereo>> ready(count);
+        std::vector<BusCache::Entry> keep;
+        std::mutex lock;
+        std::condition_variable done;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < count;)
+            {
+                std::shared_ptr<const Stereo> bus = renderBus(i);
+                std::lock_guard<std::mutex> hold(lock);
+                ready[i] = std::move(bus);
+                done.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int t = 0; options.threads > 1 && t < options.threads && static_cast<size_t>(t) < count; ++t)
+            workers.emplace_back(work);
+        bool stopped = false;
+        for (size_t i = 0; i < count && !stopped; ++i)
+        {
+            std::shared_ptr<const Stereo> bus;
+            if (workers.empty())
+                bus = renderBus(i);
+            else
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                done.wait(hold, [&] { return ready[i] != nullptr; });
+                bus = std::move(ready[i]);
+            }
+            if (levels)
+                levels->push_back(Measure(score.instruments[i].name, *bus));
+            AddBus(score.instruments[i], *bus, mix, hallSend);
+            if (options.cache && (cached[i] || seconds[i] >= options.cache->keepSeconds))
+                keep.push_back({prints[i], bus});
+            if (options.progress)
+                options.progress(static_cast<int>(i) + 1, steps);
+            // Workers finish the instrument they hold and take no other.
+            stopped = cancelled();
+            if (stopped)
+                next = count;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        if (stopped)
+            return Stereo(0);
+        if (options.cache)
+            options.cache->entries = std::move(keep);
         Hall(hallSend, score.reverb, mix);
         if (score.master.highPass > 0.0)
             HighPass(mix, score.master.highPass);
@@ -186,6 +343,8 @@ namespace Synth
             mix.left[n] *= gain;
             mix.right[n] *= gain;
         }
+        if (options.progress)
+            options.progress(steps, steps);
         return mix;
     }
 } // namespace Synth

@@ -29,7 +29,7 @@ namespace Synth
         }
     } // namespace
 
-    void WriteWav(const std::string& path, const Stereo& buffer)
+    std::vector<short> Interleaved16(const Stereo& buffer)
     {
         std::vector<short> interleaved(buffer.Length() * 2);
         for (size_t n = 0; n < buffer.Length(); ++n)
@@ -37,6 +37,12 @@ namespace Synth
             interleaved[2 * n] = ToPcm(buffer.left[n]);
             interleaved[2 * n + 1] = ToPcm(buffer.right[n]);
         }
+        return interleaved;
+    }
+
+    void WriteWav(const std::string& path, const Stereo& buffer)
+    {
+        std::vector<short> interleaved = Interleaved16(buffer);
 
         AtomicFile::Pending partial(path);
         SF_INFO format{};

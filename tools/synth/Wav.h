@@ -10,4 +10,6 @@
 namespace Synth
 {
     void WriteWav(const std::string& path, const Stereo& buffer);
+    // The samples as the WAV holds them: 16-bit, left and right interleaved.
+    std::vector<short> Interleaved16(const Stereo& buffer);
 }

@@ -28,6 +28,7 @@ namespace
     const double laneGap = 10.0;
     const double lanePadding = 8.0;
     const double bottom = 14.0;
+    const double voiceHeight = 44.0;
 
     struct Colour
     {
@@ -43,6 +44,7 @@ namespace
     const Colour keyDot{0.92, 0.45, 0.10};
     const Colour section{0.55, 0.20, 0.62};
     const Colour wave{0.55, 0.60, 0.68};
+    const Colour note{0.80, 0.30, 0.20};
 
     void SetColour(cairo_t* cr, const Colour& colour) { cairo_set_source_rgb(cr, colour.r, colour.g, colour.b); }
 
@@ -125,8 +127,10 @@ bool TrackPlot::DecodeWaveform(const std::string& path, Waveform& waveform, std:
     return true;
 }
 
-TrackPlot::Plot::Plot(std::vector<Lane> lanes, std::vector<Mark> sections, Waveform waveform)
-    : lanes(std::move(lanes)), sections(std::move(sections)), waveform(std::move(waveform))
+TrackPlot::Plot::Plot(std::vector<Lane> lanes, std::vector<Mark> sections, Waveform waveform,
+                      std::vector<VoiceLane> voices)
+    : lanes(std::move(lanes)), voices(std::move(voices)), sections(std::move(sections)),
+      waveform(std::move(waveform))
 {
     // From the start (or the first key before it) to the demo's end (or the last key after it).
     lastRow = DemoTracks::endRow;
@@ -160,7 +164,7 @@ TrackPlot::Plot::Plot(std::vector<Lane> lanes, std::vector<Mark> sections, Wavef
 
 int TrackPlot::Plot::Height() const
 {
-    return int(lanesTop + lanes.size() * (laneHeight + laneGap) + bottom);
+    return int(lanesTop + lanes.size() * (laneHeight + laneGap) + voices.size() * (voiceHeight + laneGap) + bottom);
 }
 
 double TrackPlot::Plot::X(double row) const
@@ -176,6 +180,58 @@ double TrackPlot::Plot::Y(std::size_t lane, double value) const
     return top + span - (value - low) / (high - low) * span;
 }
 
+double TrackPlot::Plot::VoiceTop(std::size_t voice) const
+{
+    return lanesTop + lanes.size() * (laneHeight + laneGap) + voice * (voiceHeight + laneGap);
+}
+
+double TrackPlot::Plot::VoiceHeight() { return voiceHeight; }
+
+// Hits stand as ticks as tall as their velocity; notes lie as bars on the lane's own span of
+// pitches, lowest at the bottom.
+void TrackPlot::Plot::DrawVoices(cairo_t* cr) const
+{
+    const double plotRight = width - right;
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        const VoiceLane& voice = voices[i];
+        double top = VoiceTop(i);
+        Text(cr, "DejaVu Sans Bold 9", voice.name, 10.0, top + 6.0, Align::left, ink);
+        Text(cr, "DejaVu Sans 8", std::to_string(voice.notes.size()) + " notes", 10.0, top + 22.0, Align::left,
+             faint);
+        int lowest = 127, highest = 0;
+        for (const Note& n : voice.notes)
+            if (n.midi > 0)
+            {
+                lowest = std::min(lowest, n.midi);
+                highest = std::max(highest, n.midi);
+            }
+        double span = voiceHeight - 2.0 * lanePadding;
+        double pitchStep = highest >= lowest ? span / (highest - lowest + 1) : span;
+        cairo_save(cr);
+        cairo_rectangle(cr, left, top, plotRight - left, voiceHeight);
+        cairo_clip(cr);
+        SetColour(cr, note);
+        cairo_set_line_width(cr, 1.0);
+        for (const Note& n : voice.notes)
+        {
+            double x = X(n.row);
+            if (n.midi == 0)
+            {
+                double height = span * std::clamp(double(n.velocity), 0.2, 1.0);
+                cairo_move_to(cr, std::floor(x) + 0.5, top + lanePadding + span - height);
+                cairo_line_to(cr, std::floor(x) + 0.5, top + lanePadding + span);
+                cairo_stroke(cr);
+                continue;
+            }
+            double y = top + lanePadding + (highest - n.midi) * pitchStep;
+            cairo_rectangle(cr, x, y, std::max(1.0, X(n.endRow) - x), std::max(1.0, pitchStep - 0.5));
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+}
+
 bool TrackPlot::Plot::WritePng(const std::string& path, std::string& why) const
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, Height());
@@ -189,6 +245,11 @@ bool TrackPlot::Plot::WritePng(const std::string& path, std::string& why) const
     {
         SetColour(cr, laneBackground);
         cairo_rectangle(cr, left, lanesTop + i * (laneHeight + laneGap), plotRight - left, laneHeight);
+        cairo_fill(cr);
+    }
+    for (std::size_t i = 0; i < voices.size(); ++i)
+    {
+        cairo_rectangle(cr, left, VoiceTop(i), plotRight - left, voiceHeight);
         cairo_fill(cr);
     }
 
@@ -295,6 +356,7 @@ bool TrackPlot::Plot::WritePng(const std::string& path, std::string& why) const
         cairo_restore(cr);
     }
 
+    DrawVoices(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
