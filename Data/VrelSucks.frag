@@ -1188,9 +1188,9 @@ void SetUpButterfly()
     const vec3 to = vec3(16.0, 2.6, -12.0);
     butterflyAt = v * v * v * from + 3.0 * v * v * u * bendNear + 3.0 * v * u * u * bendFar + u * u * u * to;
     vec3 heading = v * v * (bendNear - from) + 2.0 * v * u * (bendFar - bendNear) + u * u * (to - bendFar);
-    // Thrown down on the beat (140 a minute), rising until the next; the body lifts with each
-    // stroke.
-    float stroke = exp(-fract(Time * 140.0 / 60.0) * 7.0);
+    // Thrown down on the beat (the vertex shader's phase of it), rising until the next; the body
+    // lifts with each stroke.
+    float stroke = exp(-shape.z * 7.0);
     float flap = 1.15 - 1.3 * stroke;
     butterflyAt.y += 0.05 * (1.0 - stroke);
     butterflyAhead = normalize(normalize(heading) + vec3(0.0, 0.3, 0.0));
