@@ -534,8 +534,9 @@ namespace
         EXPECT_GE(score.TotalSamples(), 66 * 44100);
     }
 
-    // What the demo plays: long enough for its 65 s, under the ceiling, near silence in the last
-    // eighth before each drop (27.43 s, 48 s, 54.86 s) with sound just before it, and silence from 65 s.
+    // What the demo plays: long enough for the whole production, under the ceiling, near silence in
+    // the last eighth before each drop (27.43 s, 48 s, 54.86 s) with sound just before it, and
+    // silence from the production's end.
     TEST(SynthMusic, CommittedMp3KeepsItsBreaksCeilingAndEnd)
     {
         ASSERT_EQ(mpg123_init(), MPG123_OK);

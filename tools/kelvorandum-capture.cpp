@@ -78,7 +78,7 @@ namespace
         "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n"
         "  build/kelvorandum-capture --check-flashes\n";
 
-    // The production's length as the tool writes it: "65".
+    // The production's length as the tool writes it, without trailing zeros.
     std::string EndSeconds()
     {
         char text[32];
