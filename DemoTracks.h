@@ -2,7 +2,7 @@
 // music's file and grid, the length, the names of the forty sync tracks and their groups, the
 // overlay images with their fades. Plain constants, no platform; a track is read from
 // Data/_NAME.track, so a name changed here needs its file renamed too. The score's tempo and the
-// scene shader's beat cannot include this header; production_facts_test holds them to it.
+// scene shader's beat cannot include this header; synth_test holds them to it.
 #pragma once
 
 #include <array>

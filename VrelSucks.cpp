@@ -40,7 +40,7 @@ VrelSucks::VrelSucks()
             programs[world] = new Program(vertexShaders[world], fragmentShaders[world]);
         }
         blitVertexShader = new Shader("Data/Blit.vert", GL_VERTEX_SHADER);
-        blitFragmentShader = new Shader("Data/Blit.frag", GL_FRAGMENT_SHADER);
+        blitFragmentShader = new Shader("Data/Blit.frag", GL_FRAGMENT_SHADER, "#define SCENE_COPY\n");
         blitProgram = new Program(blitVertexShader, blitFragmentShader);
         sceneTarget = new RenderTarget(960, 540, false);
         finalTarget = new RenderTarget(1280, 720, false);

@@ -62,6 +62,33 @@ const float mistLevel = -1.9;      // the mist thickens below the floor's restin
 const float farDistance = 60.0;
 const float exposure = 1.5;        // the sky cube's encoding: 1 - exp(-1.5 x), then gamma 2.2
 const float stageGain = 4.0;       // the stage's light against the toe: bright light, deep shadows
+// The angle one pixel of the kept 960 x 540 spans at the middle of the view (2 / 540 of the
+// view plane at 1.8): how wide a ray's pixel is at a distance.
+const float pixelAngle = 0.00206;
+
+// What the frame's alpha tells the copy about silhouettes: 1 where the ray met a solid; where it
+// missed, the share of its pixel that the solid it passed nearest covers (0.5 when it passed at
+// the solid's edge, falling to 0 a pixel away and beyond). The copy lends such a pixel that share
+// of its neighbour's colour, so a silhouette's stair-steps become the slope the distance field
+// knows, however long the steps. The salt flat says so for its gates, whose beams run nearly
+// level across the frame in long steps; the other worlds leave 0 (the stage's march would pay
+// for the watching at every step more than its frame can spare).
+float edgeAlpha = 0.0;
+float nearest = pixelAngle;   // the closest pass of the march so far, as an angle
+
+// distance: how far the march's point lies outside what it counts as met (its tolerance grows
+// with the distance, to about a pixel at 30 units), so the silhouette is where the march stops.
+// At t = 0 the quotient is infinite and changes nothing.
+void Passing(float distance, float t)
+{
+    nearest = min(nearest, distance / t);
+}
+
+// The share of the pixel that the solid the ray passed nearest covers.
+float EdgeShare()
+{
+    return 0.5 - clamp(nearest, 0.0, pixelAngle) * (0.5 / pixelAngle);
+}
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
 mat2 spin;
@@ -861,6 +888,7 @@ vec3 SaltFlat(vec3 origin, vec3 direction)
     for (int i = 0; i < 56; ++i)
     {
         float d = SaltSolid(origin + direction * t);
+        Passing(d - 0.002 * (1.0 + t), t);
         if (d < 0.002 * (1.0 + t) || t > limit)
         {
             hit = d < 0.002 * (1.0 + t) ? t : -1.0;
@@ -870,6 +898,7 @@ vec3 SaltFlat(vec3 origin, vec3 direction)
     }
     bool onSolid = hit > 0.0;
     bool onFloor = !onSolid && floorT > 0.0 && floorT < 400.0;
+    edgeAlpha = onSolid ? 1.0 : EdgeShare();
     if (!onSolid && !onFloor)
         return DawnSky(direction);
 
@@ -1188,9 +1217,9 @@ void SetUpButterfly()
     const vec3 to = vec3(16.0, 2.6, -12.0);
     butterflyAt = v * v * v * from + 3.0 * v * v * u * bendNear + 3.0 * v * u * u * bendFar + u * u * u * to;
     vec3 heading = v * v * (bendNear - from) + 2.0 * v * u * (bendFar - bendNear) + u * u * (to - bendFar);
-    // Thrown down on the beat (140 a minute), rising until the next; the body lifts with each
-    // stroke.
-    float stroke = exp(-fract(Time * 140.0 / 60.0) * 7.0);
+    // Thrown down on the beat (the vertex shader's phase of it), rising until the next; the body
+    // lifts with each stroke.
+    float stroke = exp(-shape.z * 7.0);
     float flap = 1.15 - 1.3 * stroke;
     butterflyAt.y += 0.05 * (1.0 - stroke);
     butterflyAhead = normalize(normalize(heading) + vec3(0.0, 0.3, 0.0));
@@ -1386,6 +1415,6 @@ void main()
     // The stage's light is contrasty: an S-curve that opens the lights and closes the shadows.
     mapped = world == 0 ? mix(mapped, smoothstep(0.1, 0.9, mapped), 0.85) : mapped;
     mapped += (Hash(gl_FragCoord.xy + fract(Time) * 17.0) - 0.5) / 255.0;
-    // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
-    gl_FragColor = vec4(mapped, 0.0);
+    // The copy reads the alpha and leaves 0 in its place for the overlays.
+    gl_FragColor = vec4(mapped, edgeAlpha);
 }

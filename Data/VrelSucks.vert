@@ -21,7 +21,7 @@ varying vec4 turns;         // spin (cos, sin), tilt (cos, sin)
 varying vec4 innerTurnX;    // the inner frame's turn, first column; w the ring's cos
 varying vec4 innerTurnY;    // second column; w the ring's sin
 varying vec4 innerTurnZ;    // third column; w the twist per unit of height
-varying vec4 shape;         // floor height, core radius, (unused), hole radius
+varying vec4 shape;         // floor height, core radius, beat's phase, hole radius
 varying vec4 beat;          // burst, lantern, kick, core pulse
 varying vec4 horizonGlow;   // horizon colour; w vividness
 varying vec4 zenithGlow;    // zenith colour; w toe
@@ -63,14 +63,16 @@ void main()
     innerTurnY = vec4(inner[1], ring.y);
     innerTurnZ = vec4(inner[2], RotationMix * 0.9);
 
-    // A throb on every beat of the music (140 per minute), over a slow breath.
-    float kick = exp(-fract(Time * 140.0 / 60.0) * 6.0);
+    // The music's beat, the only place the shaders write its tempo (140 per minute): its phase
+    // runs from 0 on the beat to 1 before the next. A throb on every beat, over a slow breath.
+    float beatPhase = fract(Time * 140.0 / 60.0);
+    float kick = exp(-beatPhase * 6.0);
     float corePulse = kick * 0.6 + 0.2 + 0.2 * sin(Time * 0.9);
     float lantern = clamp(Cutouts - 1.0, 0.0, 1.0);
     // Bars stand half a hole's pitch apart, so the holes stay on their middle lines; they jump out
     // a little further on the beat.
     beat = vec4(lantern * (0.5 + 0.06 * kick), lantern, kick, corePulse);
-    shape = vec4(-1.9 - PlaneDistance * 2.0, 0.3 + 0.03 * corePulse + 0.06 * lantern, 0.0,
+    shape = vec4(-1.9 - PlaneDistance * 2.0, 0.3 + 0.03 * corePulse + 0.06 * lantern, beatPhase,
                  0.15 * clamp(Cutouts, 0.0, 1.0) + 0.03 * lantern);
 
     // While the cuts glow the stage light goes down and the colours deepen, so the cuts, the core

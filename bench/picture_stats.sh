@@ -14,6 +14,7 @@ root=$(pwd)
 [ -x "$capture" ] || { echo "picture_stats: no $capture; build kelvorandum-capture first" >&2; exit 2; }
 command -v ffmpeg >/dev/null || { echo "picture_stats: needs ffmpeg" >&2; exit 2; }
 [ -d Data ] && [ -d bench/baseline ] || { echo "picture_stats: run from the repository root" >&2; exit 2; }
+. scripts/production-facts.sh
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -26,15 +27,16 @@ for file in bench/baseline/*; do
     cp "$file" "$scratch/baseline/Data/"
 done
 
-# Sections as bar ranges; a bar is 1.714 s (140 BPM), the demo ends at 65 s (bar 38.92). Frames
-# every 0.53 s, a step that does not fit the beat, so the frames fall on every phase of it: kicks,
-# claps and the gaps between.
-sections="intro:1:9 build:9:17 drop:17:25 breakdown:25:29 second-drop:29:37 ending:37:38.92"
+# Sections as bar ranges, a bar four beats at the production's tempo; the last one runs to the
+# demo's end. Frames every 0.53 s, a step that does not fit the beat, so the frames fall on every
+# phase of it: kicks, claps and the gaps between.
+sections="intro:1:9 build:9:17 drop:17:25 breakdown:25:29 second-drop:29:37 ending:37:end"
 
 moments() {
-    awk -v first="$1" -v last="$2" 'BEGIN {
-        bar = 60.0 / 140.0 * 4.0
-        for (t = (first - 1) * bar + 0.1; t < (last - 1) * bar - 0.1; t += 0.53) printf " --at %.3f", t
+    awk -v first="$1" -v last="$2" -v bpm="$beats_per_minute" -v end="$end_seconds" 'BEGIN {
+        bar = 60.0 / bpm * 4.0
+        stop = last == "end" ? end : (last - 1) * bar
+        for (t = (first - 1) * bar + 0.1; t < stop - 0.1; t += 0.53) printf " --at %.3f", t
     }'
 }
 

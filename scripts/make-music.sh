@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the demo's music from its score with kelvorandum-synth and encodes it to
-# Data/pell00r-wirlow.mp3 (44.1 kHz stereo, CBR 192 kbit/s). Same score, same bytes.
+# Renders the demo's music from its score with kelvorandum-synth and encodes it to the music
+# file DemoTracks.h names (44.1 kHz stereo, CBR 192 kbit/s). Same score, same bytes.
 # Usage: scripts/make-music.sh BUILD_DIR   (builds the synthesiser there first)
 # Fails, leaving the old MP3 in place, if a step fails or the decoded true peak is above -1 dBTP.
 # Ends with scripts/music-report.sh's table of the decoded MP3: loudness, brightness and width.
@@ -12,8 +12,9 @@ if [[ $# -ne 1 ]]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
+. "$root/scripts/production-facts.sh"
 score="$root/content/pell00r-wirlow.score"
-target="$root/Data/pell00r-wirlow.mp3"
+target="$root/$music_file"
 
 [[ -f "$build/CMakeCache.txt" ]] || cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target kelvorandum-synth >/dev/null
@@ -39,7 +40,7 @@ if [[ -z "$peak" ]] || awk -v p="$peak" 'BEGIN { exit !(p > -1.0) }'; then
   exit 1
 fi
 
-mkdir -p "$root/Data"
+mkdir -p "$(dirname "$target")"
 mv "$work/music.mp3" "$target"
-echo "make-music: wrote Data/pell00r-wirlow.mp3 ($(stat -c %s "$target") bytes, decoded true peak $peak dBTP)"
-"$root/scripts/music-report.sh" "$work/decoded.wav" "Data/pell00r-wirlow.mp3, decoded"
+echo "make-music: wrote $music_file ($(stat -c %s "$target") bytes, decoded true peak $peak dBTP)"
+"$root/scripts/music-report.sh" "$work/decoded.wav" "$music_file, decoded"

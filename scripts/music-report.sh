@@ -2,8 +2,8 @@
 # Prints the loudness, brightness and width of a render of the demo's music, section by section,
 # with ffmpeg's EBU R128 meter and sox's filters and stats. Reads AUDIO (any file ffmpeg can read),
 # writes nothing lasting. Usage: scripts/music-report.sh AUDIO [NAME]   (NAME heads the report)
-# Section times are the score's (140 BPM: a bar is 12/7 s); the ending is measured up to 65 s,
-# where the demo stops. Fails if ffmpeg or sox fails.
+# Section times are the score's bars at the production's tempo; the ending is measured up to the
+# demo's end (both read from DemoTracks.h). Fails if ffmpeg or sox fails.
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 ]]; then
@@ -12,6 +12,8 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 audio=$1
 name=${2:-$1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/production-facts.sh"
 
 # sox reads an MP3 without dropping the encoder's delay that its header names (some 25 ms), so
 # its times would run late against ffmpeg's and the score's: the window of a break before a drop
@@ -22,8 +24,9 @@ trap 'rm -rf "$work"' EXIT
 ffmpeg -nostats -hide_banner -loglevel error -i "$audio" -c:a pcm_s24le "$work/audio.wav"
 audio=$work/audio.wav
 
-bar=$(awk 'BEGIN { printf "%.6f", 12 / 7 }')
-sections=(intro:0:8 build:8:16 drop:16:24 breakdown:24:28 climax:28:36 ending:36:37.9166667)
+bar=$(awk -v bpm="$beats_per_minute" 'BEGIN { printf "%.6f", 60 / bpm * 4 }')
+ending=$(awk -v b="$bar" -v end="$end_seconds" 'BEGIN { printf "%.7f", end / b }')
+sections=(intro:0:8 build:8:16 drop:16:24 breakdown:24:28 climax:28:36 "ending:36:$ending")
 drops=(16 28 32) # bars before each drop's downbeat; the last eighth of the bar before is cut
 
 # Columns: integrated loudness and loudness range of the section; RMS of the 2-6 kHz and the
@@ -73,13 +76,13 @@ for entry in "${sections[@]}"; do
 done
 
 read -r lufs lra truePeak < <(ebur128 0 100000)
-mid=$(rms 0 65 remix 1v0.5,2v0.5)
-side=$(rms 0 65 remix 1v0.5,2v-0.5)
-after=$(rms 65 100000 remix - 2>/dev/null || true)
+mid=$(rms 0 "$end_seconds" remix 1v0.5,2v0.5)
+side=$(rms 0 "$end_seconds" remix 1v0.5,2v-0.5)
+after=$(rms "$end_seconds" 100000 remix - 2>/dev/null || true)
 length=$(sox --i -D "$audio")
 printf '  whole: integrated %s LUFS, range %s LU, true peak %s dBTP, side/mid %s dB, %.3f s long\n' \
   "$lufs" "$lra" "$truePeak" "$(awk -v s="$side" -v m="$mid" 'BEGIN { printf "%.2f", s - m }')" "$length"
-printf '  after 65 s: RMS %s dB\n' "${after:--inf}"
+printf '  after %g s: RMS %s dB\n' "$end_seconds" "${after:--inf}"
 # The break before a drop, less 5 ms at each side where the mix closes and opens again.
 printf '  breaks before the drops (RMS dB over the last eighth):'
 for first in "${drops[@]}"; do

@@ -235,9 +235,13 @@ TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
     struct Case
     {
         std::string arguments;
-        const char* message;
+        std::string message;
     };
     std::string out = (folder / "out").string();
+    // The production's end as the tool writes it, and a moment after it.
+    char end[32], later[32];
+    std::snprintf(end, sizeof end, "%g", DemoTracks::endSeconds);
+    std::snprintf(later, sizeof later, "%g", DemoTracks::endSeconds + 5.0);
     const Case cases[] = {
         {"--bogus --out " + out, "unknown option '--bogus'"},
         {"--fps 0 --out " + out, "--fps 0: expected a rate"},
@@ -254,8 +258,10 @@ TEST_F(CaptureTest, RefusalsLeaveNothingBehind)
         {"--size 1920x1080 --out " + out, "shape a video: write to FILE.mp4"},
         {"--out " + out + " extra", "unexpected argument 'extra'"},
         {"--from 5 --to 5 --out " + out, "--from must lie before --to"},
-        {"--to 70 --out " + out, "--to: the production ends at 65 s"},
-        {"--at 65 --out " + out, "--at: the production ends at 65 s"},
+        {"--to " + std::string(later) + " --out " + out,
+         "--to: the production ends at " + std::string(end) + " s"},
+        {"--at " + std::string(end) + " --out " + out,
+         "--at: the production ends at " + std::string(end) + " s"},
         {"--at -1 --out " + out, "--at -1: expected seconds"},
         {"--at", "option '--at' needs a value"},
         {"--at 3", "--out DIR or --out FILE.mp4 is required"},

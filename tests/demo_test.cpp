@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "Bloom.h"
+#include "DemoTracks.h"
 #include "HeadlessDemo.h"
 #include "PerkProc.h"
+#include "RenderTarget.h"
 #include "Sync.h"
 #include "SyncDevice.h"
-#include "RenderTarget.h"
 #include "Texture.h"
 #include "VrelSucks.h"
 #include "Zemb/Exception.h"
@@ -65,13 +66,13 @@ namespace
     }
 }
 
-TEST_F(DemoTest, TimelineEndsAtSixtyFiveSeconds)
+TEST_F(DemoTest, TimelineEndsAtTheProductionsEnd)
 {
     ASSERT_TRUE(running->GetAudio().HasChannel()) << "the music is needed to drive the clock";
     EXPECT_TRUE(FrameAt(0.0));
-    EXPECT_TRUE(FrameAt(64.999));
-    EXPECT_FALSE(FrameAt(65.0));
-    EXPECT_FALSE(FrameAt(70.0));
+    EXPECT_TRUE(FrameAt(DemoTracks::endSeconds - 0.001));
+    EXPECT_FALSE(FrameAt(DemoTracks::endSeconds));
+    EXPECT_FALSE(FrameAt(DemoTracks::endSeconds + 5.0));
 }
 
 TEST_F(DemoTest, FrameLeavesTheStateTheNextOneExpects)

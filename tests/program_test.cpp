@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "XvfbDisplay.h"
@@ -118,14 +119,14 @@ TEST(Program, PartTrackNamingNoEffectEndsTheRun)
     }
 }
 
-TEST(Program, RunsToItsEndAtSixtyFiveSeconds)
+TEST(Program, RunsToTheProductionsEnd)
 {
     auto started = std::chrono::steady_clock::now();
     ProgramRun run = RunProgram(demo, sourceDir, 240);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_GE(seconds, 64.0);
+    EXPECT_GE(seconds, DemoTracks::endSeconds - 1.0);
     EXPECT_LT(seconds, 120.0);
 }
 
@@ -145,7 +146,7 @@ TEST(Program, EscapeOnAnXDisplayEndsARunWithoutTracks)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "Data/: none of the 40 track files (_Part.track and the rest) is there; every track reads as 0\n");
-    EXPECT_LT(seconds, 40.0) << "Escape ended the run long before its 65 s";
+    EXPECT_LT(seconds, 40.0) << "Escape ended the run long before its " << DemoTracks::endSeconds << " s";
 }
 
 namespace
@@ -272,18 +273,19 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
 {
     struct Asset
     {
-        const char* file;
+        const char* file;          // under the copy's root
         const char* contentReason; // for damage to the content; null: such a file still plays
         const char* emptyReason;
         const char* missingReason; // null: a missing file says nothing
     };
     const Asset assets[] = {
-        {"pell00r-wirlow.mp3", nullptr, "holds no MPEG audio that can be decoded", "No such file or directory"},
-        {"_Flash.track", "is ", "is empty", nullptr},
+        {DemoTracks::musicFile, nullptr, "holds no MPEG audio that can be decoded",
+         "No such file or directory"},
+        {"Data/_Flash.track", "is ", "is empty", nullptr},
     };
     for (const Asset& asset : assets)
     {
-        bool music = std::string(asset.file) == "pell00r-wirlow.mp3";
+        bool music = std::string(asset.file) == DemoTracks::musicFile;
         for (const Damage& damage : damages)
         {
             SCOPED_TRACE(std::string(asset.file) + " " + damage.name);
@@ -298,7 +300,7 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
                 reason = nullptr;
             WorkingCopy copy;
             copy.CopyData(true);
-            MakeDamage(copy.Data() / asset.file, name);
+            MakeDamage(fs::path(copy.Path()) / asset.file, name);
             std::string user = AsUserWhoCannotRead(name, copy.Path());
             ProgramRun run;
             if (music)
@@ -313,7 +315,7 @@ TEST(Program, DamagedMusicAndTracksAreNamedOnce)
                 run = RunProgram(user + capture + " --at 30 --out frames", copy.Path(), 60);
                 EXPECT_EQ(run.exitCode, 0) << run.err;
             }
-            std::string prefix = std::string("Data/") + asset.file + ": ";
+            std::string prefix = std::string(asset.file) + ": ";
             EXPECT_EQ(LinesStartingWith(run.err, prefix), reason != nullptr ? 1 : 0) << run.err;
             if (reason != nullptr)
             {

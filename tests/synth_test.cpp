@@ -603,23 +603,35 @@ namespace
         }
     }
 
-    // The score and the scene shader cannot include DemoTracks.h, so they are held to it here: the
-    // tracks, the studio's grid and the picture's throb all count the music's beats.
+    // The score and the scene shaders cannot include DemoTracks.h, so they are held to it here: the
+    // tracks, the studio's grid and the picture's throb and wingbeat all count the music's beats.
+    // The vertex shader writes the tempo once and hands the fragments the beat's phase; a second
+    // tempo in the fragment shader would be a copy that can drift.
     TEST(SynthMusic, ScoreAndSceneBeatKeepTheProductionsGrid)
     {
         Synth::Score score = Synth::LoadScore(KELVO_SOURCE_DIR "/content/pell00r-wirlow.score");
         EXPECT_EQ(score.tempo, DemoTracks::beatsPerMinute);
         EXPECT_EQ(score.beatsPerBar, DemoTracks::beatsPerBar);
 
-        std::ifstream in(KELVO_SOURCE_DIR "/Data/VrelSucks.vert");
-        ASSERT_TRUE(in) << "Data/VrelSucks.vert";
-        const std::string shader((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::regex beatsOfTime(R"(Time\s*\*\s*([0-9.]+)\s*/\s*60\.0)");
-        int found = 0;
-        for (auto match = std::sregex_iterator(shader.begin(), shader.end(), beatsOfTime); match != std::sregex_iterator();
-             ++match, ++found)
-            EXPECT_EQ(std::stod((*match)[1]), DemoTracks::beatsPerMinute) << match->str();
-        EXPECT_GT(found, 0) << "the scene's beat, written as Time * BPM / 60.0, is not in Data/VrelSucks.vert";
+        const struct
+        {
+            const char* shader;
+            int tempos;
+        } shaders[] = {{"Data/VrelSucks.vert", 1}, {"Data/VrelSucks.frag", 0}};
+        for (const auto& expected : shaders)
+        {
+            std::ifstream in(std::string(KELVO_SOURCE_DIR "/") + expected.shader);
+            ASSERT_TRUE(in) << expected.shader;
+            const std::string shader((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            int found = 0;
+            for (auto match = std::sregex_iterator(shader.begin(), shader.end(), beatsOfTime);
+                 match != std::sregex_iterator(); ++match, ++found)
+                EXPECT_EQ(std::stod((*match)[1]), DemoTracks::beatsPerMinute)
+                    << expected.shader << ": " << match->str();
+            EXPECT_EQ(found, expected.tempos)
+                << "the scene's beat, written as Time * BPM / 60.0, in " << expected.shader;
+        }
     }
 
     // Another part of the production is timed to these sections: moving them is a change to both.
@@ -644,8 +656,9 @@ namespace
         EXPECT_GE(score.TotalSamples(), 66 * 44100);
     }
 
-    // What the demo plays: long enough for its 65 s, under the ceiling, near silence in the last
-    // eighth before each drop (27.43 s, 48 s, 54.86 s) with sound just before it, and silence from 65 s.
+    // What the demo plays: long enough for the whole production, under the ceiling, near silence in
+    // the last eighth before each drop (27.43 s, 48 s, 54.86 s) with sound just before it, and
+    // silence from the production's end.
     TEST(SynthMusic, CommittedMp3KeepsItsBreaksCeilingAndEnd)
     {
         ASSERT_EQ(mpg123_init(), MPG123_OK);
@@ -694,7 +707,7 @@ namespace
             return level > 0.0 ? 20.0 * std::log10(level) : -200.0;
         };
         EXPECT_LE(decibels(0.0, 67.0, false), -1.0);
-        const double bar = 12.0 / 7.0, eighth = bar / 8.0;
+        const double bar = 60.0 * DemoTracks::beatsPerBar / DemoTracks::beatsPerMinute, eighth = bar / 8.0;
         for (double drop : {16.0, 28.0, 32.0})
         {
             double downbeat = drop * bar;
@@ -703,6 +716,6 @@ namespace
             EXPECT_LT(decibels(downbeat - eighth + 0.005, downbeat - 0.005, true), -50.0)
                 << "bar " << drop + 1;
         }
-        EXPECT_EQ(decibels(65.0, 67.0, false), -200.0);
+        EXPECT_EQ(decibels(DemoTracks::endSeconds, DemoTracks::endSeconds + 2.0, false), -200.0);
     }
 } // namespace

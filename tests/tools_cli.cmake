@@ -1,6 +1,6 @@
 # Every tool's command line has one shape: --help, --version and an unknown option, run as
 # programs. The studio joins the table wherever it is built.
-kelvo_add_test(tools_cli_test SOURCES tools_cli_test.cpp LABELS tool)
+kelvo_add_test(tools_cli_test SOURCES tools_cli_test.cpp LIBS kelvo_demo_tracks LABELS tool)
 set(KELVO_CLI_TOOLS kelvorandum-capture kelvorandum-tracks kelvorandum-synth kelvorandum-images kelvorandum-sky)
 target_compile_definitions(tools_cli_test PRIVATE
   KELVO_VERSION="${PROJECT_VERSION}"

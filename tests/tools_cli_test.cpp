@@ -3,11 +3,14 @@
 // unknown option is named on stderr in one form with exit code 2.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "DemoTracks.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 
@@ -83,5 +86,44 @@ TEST(ToolsCommandLine, EveryToolAnswersHelpVersionAndUnknownOptionsAlike)
             ExpectText(run.err, WithName(row.err, tool), "stderr");
         }
         EXPECT_TRUE(fs::is_empty(folder.Path())) << tool;
+    }
+}
+
+// A usage text that states a production fact prints it from DemoTracks.h: each tool's --help names
+// its value, and no tool's text keeps a "{NAME}" that was never filled.
+TEST(ToolsCommandLine, UsageTextsStateTheProductionsFacts)
+{
+    auto number = [](const char* format, double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    const struct
+    {
+        const char* tool;
+        std::string states;
+    } facts[] = {
+        {"kelvorandum-capture", "(not captured), default " + number("%g", DemoTracks::endSeconds) + "\n"},
+        {"kelvorandum-tracks", std::string("is drawn (") + DemoTracks::musicFile + ")"},
+        {"kelvorandum-tracks", "runs at " + number("%g", DemoTracks::beatsPerMinute) + " BPM"},
+        {"kelvorandum-tracks", "its end (" + number("%g", DemoTracks::endSeconds) + " s, row " +
+                                   number("%.2f", DemoTracks::endRow) + ")"},
+    };
+    const std::regex unfilled(R"(\{[A-Za-z]+\})");
+    for (const std::string& path : Tools())
+    {
+        const std::string tool = fs::path(path).filename().string();
+        ProgramRun run =
+            RunProgram("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + path + "' --help", "/", 30);
+        ASSERT_EQ(run.exitCode, 0) << tool;
+        EXPECT_FALSE(std::regex_search(run.out, unfilled)) << tool << ": " << run.out;
+        for (const auto& fact : facts)
+        {
+            if (tool == fact.tool)
+            {
+                EXPECT_NE(run.out.find(fact.states), std::string::npos) << tool << " --help: " << fact.states;
+            }
+        }
     }
 }

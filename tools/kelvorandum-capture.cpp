@@ -60,7 +60,7 @@ namespace
         "  --out FILE.mp4   write H.264 video with the music of the captured range (needs ffmpeg)\n"
         "  --fps N          frames per second, default 60; fractions such as 60000/1001 allowed\n"
         "  --from S         first moment in seconds, default 0\n"
-        "  --to S           end of the range in seconds (not captured), default 65\n"
+        "  --to S           end of the range in seconds (not captured), default {end}\n"
         "  --at S           capture only this moment; repeat for several (PNG output only)\n"
         "  --window         capture the letterboxed 1024 x 768 window instead of the 1280 x 720 frame\n"
         "  --size WxH       video only: scale to this size with a Lanczos filter, e.g. 1920x1080\n"
@@ -77,6 +77,14 @@ namespace
         "  build/kelvorandum-capture --size 1920x1080 --out kelvorandum-1080p.mp4\n"
         "  build/kelvorandum-capture --at 12.5 --at 40 --out stills\n"
         "  build/kelvorandum-capture --check-flashes\n";
+
+    // The production's length as the tool writes it, without trailing zeros.
+    std::string EndSeconds()
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", DemoTracks::endSeconds);
+        return text;
+    }
 
     const char* const presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                    "medium",    "slow",      "slower",   "veryslow", "placebo"};
@@ -203,7 +211,8 @@ namespace
     Options Parse(int argc, char** argv)
     {
         Options options;
-        CommandLine::Parser parser(tool, usage,
+        const std::string usageText = CommandLine::Filled(usage, {{"end", EndSeconds()}});
+        CommandLine::Parser parser(tool, usageText.c_str(),
                                    {{"fps", true, fpsOption},
                                     {"from", true, fromOption},
                                     {"to", true, toOption},
@@ -277,9 +286,7 @@ namespace
             Fail("--at captures stills: write them to a directory, not to a video");
         if (!options.video && options.videoOnlyOption)
             Fail("--size, --preset and --crf shape a video: write to FILE.mp4");
-        char endText[32];
-        std::snprintf(endText, sizeof endText, "the production ends at %g s", DemoTracks::endSeconds);
-        const std::string ends = endText;
+        const std::string ends = "the production ends at " + EndSeconds() + " s";
         if (options.to > DemoTracks::endSeconds)
             Fail("--to: " + ends);
         if (options.from >= options.to && options.moments.empty())

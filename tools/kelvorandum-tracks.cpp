@@ -48,7 +48,7 @@ namespace
         "  --plot        draw tracks as a PNG: one lane per track, the curve as the demo evaluates\n"
         "                it, the bars, the sections and the music's waveform\n"
         "  --tracks LIST with --plot: only these tracks, in this order (comma-separated names)\n"
-        "  --music FILE  with --plot: the music whose waveform is drawn (Data/pell00r-wirlow.mp3)\n"
+        "  --music FILE  with --plot: the music whose waveform is drawn ({music})\n"
         "  --voices LIST with --plot: lanes of the score's notes for these voices (comma-separated\n"
         "                instruments of the score: drums as hits, the others as a piano roll)\n"
         "  --score FILE  with --voices: the score (content/pell00r-wirlow.score)\n"
@@ -56,8 +56,9 @@ namespace
         "  --help        show this text\n"
         "  --version     show the version\n"
         "\n"
-        "Source format. The music runs at 140 BPM: a beat is 8 rows, a bar is 4 beats (32 rows),\n"
-        "a second is 56/3 rows. '#' starts a comment; blank lines and indentation are free.\n"
+        "Source format. The music runs at {tempo} BPM: a beat is {beat} rows, a bar is {bar} beats\n"
+        "({barRows} rows), a second is {second} rows. '#' starts a comment; blank lines and\n"
+        "indentation are free.\n"
         "\n"
         "  track \"NAME\"            starts a track; NAME is the exact name the demo asks for (case\n"
         "                          and spaces count; write \\\" and \\\\ for a quote or a backslash)\n"
@@ -69,7 +70,7 @@ namespace
         "              smooth (eased at both ends), ramp (eased in); the last key's has no effect\n"
         "  section POSITION \"NAME\" a named mark on the timeline; compiles to nothing\n"
         "\n"
-        "A track the demo does not read, a key after its end (65 s, row 1213.33) or a source\n"
+        "A track the demo does not read, a key after its end ({end} s, row {endRow}) or a source\n"
         "without any of the demo's tracks is reported as a warning and compiled all the same.\n"
         "A \"Part\" value the demo reaches that selects no effect (the demo has one, number 0:\n"
         "a value above -1 and below 1) is a warning for --check and an error with --out.\n"
@@ -92,6 +93,24 @@ namespace
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written (a directory, a FIFO, a device\n"
         "or a file over 16 MiB is not read), 2 bad options, bad source or a key that is not there.\n";
+
+    // The usage text with the music's file and grid and the demo's end as DemoTracks.h has them.
+    std::string UsageText()
+    {
+        auto number = [](const char* format, double value) {
+            char text[32];
+            std::snprintf(text, sizeof text, format, value);
+            return std::string(text);
+        };
+        return CommandLine::Filled(usageText, {{"music", DemoTracks::musicFile},
+                                               {"tempo", number("%g", DemoTracks::beatsPerMinute)},
+                                               {"beat", std::to_string(DemoTracks::rowsPerBeat)},
+                                               {"bar", std::to_string(DemoTracks::beatsPerBar)},
+                                               {"barRows", std::to_string(DemoTracks::rowsPerBar)},
+                                               {"second", number("%.2f", DemoTracks::rowsPerSecond)},
+                                               {"end", number("%g", DemoTracks::endSeconds)},
+                                               {"endRow", number("%.2f", DemoTracks::endRow)}});
+    }
 
     enum ExitCode
     {
@@ -463,7 +482,8 @@ int main(int argc, char** argv)
     if (!TakeEditWords(argc, argv, arguments, editMode, editWords, exitCode))
         return exitCode;
     // -h answers like --help, as it always has: listed first, it wins getopt's match of "help".
-    CommandLine::Parser parser(tool, usageText,
+    const std::string usage = UsageText();
+    CommandLine::Parser parser(tool, usage.c_str(),
                                {{"help", false, 'h'},
                                 {"out", true, optionOut},
                                 {"check", false, optionCheck},
@@ -487,7 +507,7 @@ int main(int argc, char** argv)
         switch (id)
         {
         case 'h':
-            std::fputs(usageText, stdout);
+            std::fputs(usage.c_str(), stdout);
             return ExitDone;
         case optionOut:
             outDir = value;

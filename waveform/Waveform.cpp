@@ -1,5 +1,5 @@
 // Waveform: mpg123 decodes to 16-bit samples at the file's own rate; each bucket keeps its
-// extremes. About 6500 buckets for the production's 65 s.
+// extremes.
 #include "Waveform.h"
 
 #include <mpg123.h>

@@ -24,6 +24,19 @@ int CommandLine::BadUsage(const char* tool, const std::string& message)
     return badUsage;
 }
 
+std::string CommandLine::Filled(std::string text,
+                                const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (const auto& [name, value] : values)
+    {
+        const std::string mark = "{" + name + "}";
+        // Go on after the value put in, so a value holding its own mark is not filled again.
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 CommandLine::Parser::Parser(const char* tool, const char* usage, std::vector<Option> options, int argc,
                             char** argv)
     : tool(tool), usage(usage), options(std::move(options)), argc(argc), argv(argv)

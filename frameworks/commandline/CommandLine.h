@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CommandLine
@@ -26,6 +27,11 @@ namespace CommandLine
 
     // "TOOL: message" then "Try 'TOOL --help'." on stderr; returns badUsage.
     int BadUsage(const char* tool, const std::string& message);
+
+    // text with every "{NAME}" replaced by its value, so that a usage text states a fact (the
+    // production's length, its music file) from the one place where it is written. A name with
+    // no value is left as it stands.
+    std::string Filled(std::string text, const std::vector<std::pair<std::string, std::string>>& values);
 
     // One option of a tool: its long name, whether it takes a value, and the id Next returns
     // for it (a short option letter where there is one, or a number from 256 to 999; 1000 and
