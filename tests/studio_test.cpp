@@ -629,11 +629,10 @@ namespace
         // Playing at a fixed quarter of the area, then paused: the still picture is full size.
         model.preview.choice = PreviewScale::Choice::quarterArea;
         transport.Play();
-        for (int frame = 0; frame < 2000 && model.timing.scale == 1.0f; ++frame)
-        {
-            studio->Frame(false);
-            SDL_Delay(5);
-        }
+        // The studio's own paced frames: unpaced, a loaded software renderer gives the interface's
+        // frames every turn of its rasteriser and the picture none.
+        for (int frame = 0; frame < 1000 && model.timing.scale == 1.0f; ++frame)
+            studio->Frame(true);
         EXPECT_EQ(model.timing.scale, 0.5f) << "a preview while playing";
         transport.Pause();
         ASSERT_TRUE(studio->Settle());
