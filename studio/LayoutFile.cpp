@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,20 +25,6 @@ namespace
     const Entry entries[] = {{"tracks", &LayoutSplits::tracks},   {"right", &LayoutSplits::right},
                              {"picture", &LayoutSplits::picture}, {"values", &LayoutSplits::values},
                              {"timing", &LayoutSplits::timing},   {"timeline", &LayoutSplits::timeline}};
-
-    bool MakeFolders(const std::string& path, std::string& why)
-    {
-        for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        {
-            std::string folder = path.substr(0, slash);
-            if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-            {
-                why = folder + ": " + std::strerror(errno);
-                return false;
-            }
-        }
-        return true;
-    }
 }
 
 std::string LayoutFile::DefaultPath()
@@ -107,8 +94,13 @@ bool LayoutFile::Read(const std::string& path, LayoutSplits& splits, std::string
 
 bool LayoutFile::Write(const std::string& path, const LayoutSplits& splits, std::string& why)
 {
-    if (!MakeFolders(path, why))
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
+    {
+        why = folder.string() + ": " + error.message();
         return false;
+    }
     std::ostringstream text;
     text << header << '\n';
     text.precision(9);
