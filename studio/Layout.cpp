@@ -73,9 +73,9 @@ PanelRect FitAspect(const PanelRect& area, float aspect)
 
 namespace
 {
-    // One border: a grip over it that the pointer drags; true while held. across: a vertical
-    // border, dragged left and right.
-    bool Splitter(const char* id, float x, float y, float length, bool across, std::optional<float>& share,
+    // One border: a grip over it that the pointer drags. across: a vertical border, dragged left
+    // and right.
+    void Splitter(const char* id, float x, float y, float length, bool across, std::optional<float>& share,
                   float origin, float total, bool fromFar)
     {
         ImVec2 size = across ? ImVec2(splitterSize, length) : ImVec2(length, splitterSize);
@@ -87,11 +87,10 @@ namespace
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoFocusOnAppearing;
-        bool held = false;
         if (ImGui::Begin(id, nullptr, flags))
         {
             ImGui::InvisibleButton("##grip", size);
-            held = ImGui::IsItemActive();
+            bool held = ImGui::IsItemActive();
             bool hovered = ImGui::IsItemHovered();
             if (hovered || held)
             {
@@ -110,7 +109,6 @@ namespace
         }
         ImGui::End();
         ImGui::PopStyleVar(2);
-        return held;
     }
 }
 
