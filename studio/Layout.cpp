@@ -91,6 +91,11 @@ namespace
         {
             ImGui::InvisibleButton("##grip", size);
             bool held = ImGui::IsItemActive();
+            // A quick drag's last move arrives in the frame that lets go: it counts too, when the
+            // pointer is no longer where it was pressed (a double-click's second release is not).
+            const ImGuiIO& io = ImGui::GetIO();
+            bool letGo = ImGui::IsItemDeactivated() && (io.MousePos.x != io.MouseClickedPos[ImGuiMouseButton_Left].x ||
+                                                        io.MousePos.y != io.MouseClickedPos[ImGuiMouseButton_Left].y);
             bool hovered = ImGui::IsItemHovered();
             if (hovered || held)
             {
@@ -100,9 +105,9 @@ namespace
             }
             if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
                 share.reset();
-            else if (held && total > 0.0f)
+            else if ((held || letGo) && total > 0.0f)
             {
-                ImVec2 mouse = ImGui::GetIO().MousePos;
+                ImVec2 mouse = io.MousePos;
                 float along = (across ? mouse.x : mouse.y) - origin;
                 share = std::clamp((fromFar ? total - along : along) / total, 0.0f, 1.0f);
             }

@@ -87,7 +87,8 @@ bool TimeAxis::Interact(const char* id, ImVec2 min, ImVec2 max, Transport& trans
     ImGui::SetCursorScreenPos(min);
     ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, max.x - min.x), std::max(1.0f, max.y - min.y)));
     bool held = ImGui::IsItemActive();
-    if (held)
+    // A quick drag's last move arrives in the frame that lets go: the playhead goes there too.
+    if (held || ImGui::IsItemDeactivated())
     {
         double row = Row(ImGui::GetIO().MousePos.x);
         if (std::fabs(row - transport.Rows()) > 1e-9)

@@ -982,6 +982,19 @@ namespace
                     1.0f)
             << "the picture panel was drawn where the border left it";
 
+        // A quick flick, all its events between two frames: the last move comes with the release.
+        for (SDL_Event event : {MouseEvent(SDL_MOUSEMOTION, ImVec2(after.values.x, 200.0f)),
+                                MouseEvent(SDL_MOUSEBUTTONDOWN, ImVec2(after.values.x, 200.0f)),
+                                MouseEvent(SDL_MOUSEMOTION, ImVec2(after.values.x - 20.0f, 200.0f)),
+                                MouseEvent(SDL_MOUSEMOTION, ImVec2(after.values.x - 40.0f, 200.0f)),
+                                MouseEvent(SDL_MOUSEBUTTONUP, ImVec2(after.values.x - 40.0f, 200.0f))})
+            SDL_PushEvent(&event);
+        for (int frame = 0; frame < 20 && (frame < 2 || studio->InputPending()); ++frame)
+            studio->Frame(false);
+        EXPECT_NEAR(ComputeLayout(1280, 800, model.layout).values.x, after.values.x - 40.0f, 1.0f)
+            << "the right column's border, flicked";
+        Settle();
+
         studio->KeepLayout();
         LayoutSplits kept;
         std::string why;
