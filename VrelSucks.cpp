@@ -27,7 +27,7 @@ VrelSucks* VrelSucks::Instance()
 
 VrelSucks::VrelSucks()
     : vertexShaders{}, fragmentShaders{}, programs{}, blitVertexShader(nullptr),
-      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), previewTarget(nullptr), finalTarget(nullptr),
+      blitFragmentShader(nullptr), blitProgram(nullptr), sceneTarget(nullptr), finalTarget(nullptr),
       skybox(nullptr), overlays{}
 {
     try
@@ -72,7 +72,6 @@ void VrelSucks::Release()
     delete blitFragmentShader;
     delete blitProgram;
     delete sceneTarget;
-    delete previewTarget;
     delete finalTarget;
     delete skybox;
     for (Texture*& overlay : overlays)
@@ -82,7 +81,7 @@ void VrelSucks::Release()
     }
     blitVertexShader = blitFragmentShader = nullptr;
     blitProgram = nullptr;
-    sceneTarget = previewTarget = finalTarget = nullptr;
+    sceneTarget = finalTarget = nullptr;
     skybox = nullptr;
 }
 
@@ -200,10 +199,7 @@ void VrelSucks::DrawAfterScene(const FrameValues& values)
 {
     PassMarker::Mark("copy");
     if (previewScale < 1.0f)
-    {
         StretchPreview();
-        CopyScene(previewTarget);
-    }
     else
         CopyScene(sceneTarget);
 
@@ -234,15 +230,17 @@ void VrelSucks::SetPreviewScale(float scale)
 
 void VrelSucks::StretchPreview()
 {
-    if (previewTarget == nullptr)
-        previewTarget = new RenderTarget(sceneTarget->GetWidth(), sceneTarget->GetHeight(), false);
-    previewTarget->Bind();
-    glViewport(0, 0, previewTarget->GetWidth(), previewTarget->GetHeight());
+    // A preview is soft already: a plain bilinear stretch straight into PerkProc's frame, without
+    // the copy's edge smoothing, which at this size would cost as much as the smaller scene saved.
+    PerkProc::Instance()->target->Bind();
+    glViewport(0, 0, 1280, 720);
     // The part of the scene target the smaller raster kept: as much of it as the whole target holds
     // of the full raster.
     float kept = previewScale;
     glBindTexture(GL_TEXTURE_2D, sceneTarget->GetTexture(0)->GetId());
     glEnable(GL_TEXTURE_2D);
+    // Alpha 0, as the copy leaves it: PerkProc reads alpha as the images' coverage.
+    glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-1.0f, -1.0f);
@@ -253,6 +251,7 @@ void VrelSucks::StretchPreview()
     glTexCoord2f(0.0f, kept);
     glVertex2f(-1.0f, 1.0f);
     glEnd();
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

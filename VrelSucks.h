@@ -72,7 +72,7 @@ private:
     // The frame's passes: the scene with one world's program, then the rest of the chain.
     void DrawScene(const FrameValues& values, Program* program);
     void DrawAfterScene(const FrameValues& values);
-    // Stretches the scene's raster, drawn at previewScale, over the whole scene target's size.
+    // Stretches the scene's raster, drawn at previewScale, over PerkProc's whole frame.
     void StretchPreview();
     void CopyScene(RenderTarget* source);
     void Present();
@@ -84,7 +84,6 @@ private:
     Shader* blitFragmentShader;
     Program* blitProgram;
     RenderTarget* sceneTarget;
-    RenderTarget* previewTarget; // made at the first preview
     RenderTarget* finalTarget;
     CubeTexture* skybox;
     Texture* overlays[overlayCount];

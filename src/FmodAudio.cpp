@@ -90,6 +90,16 @@ bool FmodAudio::UseSamples(std::shared_ptr<const std::vector<short>> samples, in
     return channel != nullptr && channel->UseSamples(std::move(samples), rate, channels);
 }
 
+bool FmodAudio::PlayGrain(const std::vector<short>& samples)
+{
+    return channel != nullptr && channel->PlayGrain(samples);
+}
+
+double FmodAudio::QueuedGrainSeconds() const
+{
+    return channel != nullptr ? channel->QueuedGrainSeconds() : 0.0;
+}
+
 void FmodAudio::SetLoop(double inSeconds, double outSeconds)
 {
     if (channel == nullptr)

@@ -46,6 +46,12 @@ public:
     // (16-bit, interleaved, the music file's rate and channels). False without a channel or for
     // samples of another format.
     bool UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels);
+    // The studio's seam for scrubbing: while paused, a short grain of samples in the music's
+    // format is heard, the position unmoved (see MusicChannel::PlayGrain). False without a
+    // channel, while playing, or for samples of another format.
+    bool PlayGrain(const std::vector<short>& samples);
+    // Seconds of grains still to be heard.
+    double QueuedGrainSeconds() const;
 
 private:
     std::unique_ptr<SoundSystem> system;

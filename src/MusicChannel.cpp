@@ -19,7 +19,8 @@ namespace
 
 MusicChannel::MusicChannel(MusicStream& stream)
     : stream(stream), device(0), obtained(), converter(nullptr), decoded(decodeBytes), ended(false),
-      stopped(false), streamFrame(0), looping(false), loopInMs(0), loopOutFrame(0), clock(1, 0)
+      stopped(false), streamFrame(0), looping(false), loopInMs(0), loopOutFrame(0), paused(false),
+      grainsPlaying(false), grains(nullptr), clock(1, 0)
 {
     if (!stream.IsOpen() || SDL_WasInit(SDL_INIT_AUDIO) == 0)
         return;
@@ -58,6 +59,7 @@ MusicChannel::~MusicChannel()
     if (device != 0)
         SDL_CloseAudioDevice(device);
     SDL_FreeAudioStream(converter);
+    SDL_FreeAudioStream(grains);
 }
 
 void SDLCALL MusicChannel::Callback(void* userData, Uint8* output, int length)
@@ -72,6 +74,8 @@ double MusicChannel::Now()
 
 void MusicChannel::Fill(Uint8* output, int length)
 {
+    if (grainsPlaying)
+        return FillGrains(output, length);
     double handedAt = Now();
     int filled = 0;
     while (filled < length)
@@ -114,10 +118,69 @@ void MusicChannel::Fill(Uint8* output, int length)
     clock.Handed(frames, handedAt);
 }
 
+void MusicChannel::FillGrains(Uint8* output, int length)
+{
+    int got = std::max(0, SDL_AudioStreamGet(grains, output, length));
+    SDL_memset(output + got, obtained.silence, static_cast<size_t>(length - got));
+}
+
+void MusicChannel::DropGrains()
+{
+    SDL_LockAudioDevice(device);
+    grainsPlaying = false;
+    if (grains != nullptr)
+        SDL_AudioStreamClear(grains);
+    SDL_UnlockAudioDevice(device);
+}
+
+bool MusicChannel::PlayGrain(const std::vector<short>& samples)
+{
+    if (device == 0 || !paused || samples.size() % static_cast<size_t>(stream.GetChannels()) != 0)
+        return false;
+    SDL_LockAudioDevice(device);
+    // Made again when new samples changed the music's format.
+    if (grains != nullptr && (grainsRate != stream.GetRate() || grainsChannels != stream.GetChannels()))
+    {
+        SDL_FreeAudioStream(grains);
+        grains = nullptr;
+    }
+    if (grains == nullptr)
+    {
+        grainsRate = stream.GetRate();
+        grainsChannels = stream.GetChannels();
+        grains = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(grainsChannels), grainsRate, obtained.format,
+                                    obtained.channels, obtained.freq);
+    }
+    // Each grain begins and ends in silence, so the resampler may be flushed after each.
+    bool queued = grains != nullptr &&
+                  SDL_AudioStreamPut(grains, samples.data(), static_cast<int>(samples.size() * sizeof(short))) == 0 &&
+                  SDL_AudioStreamFlush(grains) == 0;
+    grainsPlaying = grainsPlaying || queued;
+    SDL_UnlockAudioDevice(device);
+    if (queued)
+        SDL_PauseAudioDevice(device, 0);
+    return queued;
+}
+
+double MusicChannel::QueuedGrainSeconds() const
+{
+    if (device == 0 || grains == nullptr)
+        return 0.0;
+    SDL_LockAudioDevice(device);
+    int bytes = SDL_AudioStreamAvailable(grains);
+    SDL_UnlockAudioDevice(device);
+    return static_cast<double>(bytes) / (static_cast<double>(obtained.channels) * bytesPerSample * obtained.freq);
+}
+
 void MusicChannel::SetPaused(bool pause)
 {
     if (device == 0)
         return;
+    // Paused again while grains play: they go on.
+    if (pause && paused)
+        return;
+    paused = pause;
+    DropGrains();
     if (pause)
     {
         // Frozen from this moment; SDL's paused device plays out what it holds, then silence.

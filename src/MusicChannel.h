@@ -1,7 +1,8 @@
 // MusicChannel: one music stream playing on the audio device. Owns the SDL audio device
 // and its format converter from construction to destruction; plays a MusicStream that it
 // does not own and that must outlive it. No device leaves the channel closed; nothing throws.
-// The studio can swap what it plays for samples in memory (UseSamples); the demo never does.
+// The studio can swap what it plays for samples in memory (UseSamples) and play short grains while
+// paused (PlayGrain); the demo does neither.
 #pragma once
 
 #include <SDL.h>
@@ -47,6 +48,13 @@ public:
     // position does not move, and what the device already holds of the old music, a few
     // milliseconds, is heard first. False for a closed channel or samples of another format.
     bool UseSamples(std::shared_ptr<const std::vector<short>> samples, int rate, int channels);
+    // While paused: these samples (16-bit, interleaved, at the stream's rate and channels) are
+    // heard after what is left of the grains before them; the position stays frozen and the
+    // music waits where it was. Playing again, or pausing again, drops what is left. False for a
+    // closed channel, while playing, or for samples of another format.
+    bool PlayGrain(const std::vector<short>& samples);
+    // Seconds of grains not yet handed to the device.
+    double QueuedGrainSeconds() const;
     // The sample rate the device was actually opened with.
     int GetDeviceRate() const { return obtained.freq; }
     // The device buffer SDL actually gave, in frames: what the device holds unheard.
@@ -59,6 +67,9 @@ public:
 private:
     static void SDLCALL Callback(void* userData, Uint8* output, int length);
     void Fill(Uint8* output, int length);
+    // Paused with grains to play: the device runs on them, the music and the clock stand.
+    void FillGrains(Uint8* output, int length);
+    void DropGrains();
     // The stream's frame at ms milliseconds.
     uint64_t StreamFrame(uint32_t ms) const;
     static double Now();
@@ -77,6 +88,11 @@ private:
     bool looping;
     uint32_t loopInMs;
     uint64_t loopOutFrame; // the first frame not played before the wrap
+    bool paused;
+    bool grainsPlaying;        // paused, the device running for grains
+    SDL_AudioStream* grains;   // their converter, made at the first grain
+    int grainsRate = 0;        // the format it converts from
+    int grainsChannels = 0;
 
     // The position, shared with the main thread under positionLock.
     mutable std::mutex positionLock;

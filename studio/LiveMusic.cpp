@@ -233,7 +233,8 @@ bool LiveMusic::Update(StudioModel& model)
     state.playingRendered = state.playingRendered || heard;
     state.renderSeconds = finishedSeconds;
     ++state.swaps;
-    model.waveform = Waveform::FromSamples(samples->data(), samples->size() / 2, 2, Synth::sampleRate, waveformBucketSeconds);
+    model.heard = DecodedMusic{samples, Synth::sampleRate, 2};
+    model.waveform = Waveform::FromMusic(model.heard, waveformBucketSeconds);
     char text[160];
     std::snprintf(text, sizeof text, heard ? "new music playing (%.1f s from the save)"
                                            : "new music rendered (%.1f s), but there is no music channel to play it",

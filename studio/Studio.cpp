@@ -21,6 +21,7 @@
 #include "EditActions.h"
 #include "FileWatcher.h"
 #include "GL.h"
+#include "IdleWait.h"
 #include "InputQueue.h"
 #include "LiveMusic.h"
 #include "Layout.h"
@@ -31,6 +32,7 @@
 #include "PictureThread.h"
 #include "StudioTracks.h"
 #include "PngFile.h"
+#include "ScrubVoice.h"
 #include "SignalCatcher.h"
 #include "RenderTarget.h"
 #include "Sync.h"
@@ -143,6 +145,7 @@ void Studio::Start(const StudioOptions& options)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     input = std::make_unique<InputQueue>();
+    idleWait = std::make_unique<IdleWait>();
 
     pictureThread = std::make_unique<PictureThread>(window->GetHandle());
     {
@@ -152,6 +155,7 @@ void Studio::Start(const StudioOptions& options)
 
     time = std::make_unique<MusicTime>(Sync::Instance().rowRate);
     transport = std::make_unique<Transport>(stage->GetAudio(), *time, DemoTracks::endSeconds);
+    scrub = std::make_unique<ScrubVoice>(stage->GetPlayer());
     if (options.at)
     {
         transport->Pause();
@@ -177,7 +181,8 @@ void Studio::Start(const StudioOptions& options)
         model->status = error + "; the studio's own layout is used";
     layoutRead = model->layout;
     error.clear();
-    model->waveform = Waveform::Decode(DemoTracks::musicFile, waveformBucketSeconds, error);
+    model->heard = DecodedMusic::Decode(DemoTracks::musicFile, error);
+    model->waveform = Waveform::FromMusic(model->heard, waveformBucketSeconds);
     if (!error.empty())
         model->problems.Set(DemoTracks::musicFile, {Problem{DemoTracks::musicFile, 0, error + " (no waveform)"}});
     model->sections = edits->Sections();
@@ -218,12 +223,14 @@ void Studio::Release()
     // The picture thread ends first: nothing else may touch the stage while it draws.
     if (pictureThread)
         pictureThread->Stop();
+    idleWait.reset();
     input.reset();
     watcher.reset();
     music.reset();
     model.reset();
     edits.reset();
     tracks.reset();
+    scrub.reset();
     transport.reset();
     if (stage)
     {
@@ -251,7 +258,7 @@ bool Studio::Frame(bool mayWait)
     bool pictureBusy = pictureThread->Busy();
     bool idle = !Moving() && !needsDraw && (chords.empty() || pictureBusy) && !input->Pending();
     bool woken = false;
-    if (mayWait && idle && SDL_WaitEventTimeout(&event, idleWaitMilliseconds))
+    if (mayWait && idle && idleWait->Wait(event, idleWaitMilliseconds))
     {
         HandleEvent(event);
         woken = true;
@@ -301,6 +308,7 @@ bool Studio::Frame(bool mayWait)
     SDL_GL_GetDrawableSize(window->GetHandle(), &width, &height);
     BuildInterface(width, height);
     TakeEdits();
+    HearScrub();
     // A still picture after a preview is drawn again full size; a picture panel of a new size
     // or kind wants its copy.
     DisplayRequest display = WantedDisplay();
@@ -350,6 +358,17 @@ bool Studio::Frame(bool mayWait)
     if (mayWait)
         Pace();
     return !quit;
+}
+
+void Studio::HearScrub()
+{
+    // The music stands while the playhead is dragged or shuttled: grains of it are heard instead.
+    bool scrubbing = (model->scrubbing || model->shuttle.Moving()) && !transport->IsPlaying();
+    if (scrubbing)
+        scrub->Follow(model->heard, time->Seconds(transport->Rows()));
+    else if (wasScrubbing)
+        scrub->Stop();
+    wasScrubbing = scrubbing;
 }
 
 void Studio::KeepLayout()

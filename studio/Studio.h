@@ -24,9 +24,11 @@ class DemoStage;
 class SignalCatcher;
 class FileWatcher;
 class GLWindow;
+class IdleWait;
 class InputQueue;
 class LiveMusic;
 class PictureThread;
+class ScrubVoice;
 class StudioTracks;
 class Transport;
 
@@ -84,6 +86,7 @@ public:
     Transport& GetTransport() { return *transport; }
     EditSession& Edits() { return *edits; }
     LiveMusic& Music() { return *music; }
+    const ScrubVoice& Scrub() const { return *scrub; }
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);
@@ -129,6 +132,8 @@ private:
     // The picture panel's size and kind, for the picture thread's scaled copy.
     DisplayRequest WantedDisplay() const;
     void ShowFullPicture();
+    // Grains of the music while the playhead moves with the music stopped.
+    void HearScrub();
     void RequestPicture();
     void TakePicture(const FrameReport& report);
     // The picture shows everything asked so far.
@@ -144,10 +149,12 @@ private:
     std::unique_ptr<GLWindow> window;
     bool imguiStarted;
     std::unique_ptr<InputQueue> input;
+    std::unique_ptr<IdleWait> idleWait;
     std::unique_ptr<PictureThread> pictureThread;
     std::unique_ptr<DemoStage> stage; // used on the picture thread only, once it runs
     std::unique_ptr<MusicTime> time;
     std::unique_ptr<Transport> transport;
+    std::unique_ptr<ScrubVoice> scrub; // the grains heard while the playhead is dragged
     std::unique_ptr<StudioTracks> tracks;
     std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
@@ -158,6 +165,7 @@ private:
     std::string frameFolder;
     bool screenshotFailed;
     bool quit;
+    bool wasScrubbing = false;
     bool needsDraw;
     int interfaceFrames;
     int settledFrames; // interface frames since the picture last changed

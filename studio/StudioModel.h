@@ -18,6 +18,7 @@
 #include "LiveMusic.h"
 #include "MusicTime.h"
 #include "PassTimer.h"
+#include "DecodedMusic.h"
 #include "PreviewScale.h"
 #include "Problems.h"
 #include "ScoreNotes.h"
@@ -193,7 +194,8 @@ struct StudioModel
     const MusicTime& time;
     EditSession& edits;
     Shuttle shuttle; // J, K, L
-    Waveform waveform;
+    DecodedMusic heard; // the music as the player plays it: Data/'s file, or the score's last render
+    Waveform waveform;  // of heard
     ScoreNotes score; // the music's notes, for the lanes, key snapping and [ ]
     PanelRect scoreLanes{0, 0, 0, 0}; // where the timeline drew the shown voices' lanes last, top to bottom
     MusicState music;                 // the score's music rendered again after a save

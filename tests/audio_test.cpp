@@ -375,6 +375,63 @@ TEST(AudioStreamTest, PauseFreezesThePositionAndSeekSetsIt)
     EXPECT_TRUE(audio.IsPlaying());
 }
 
+// Paused, the studio's scrubbing grains are heard sample for sample while the music waits where
+// it stood: the position does not move, and playing again goes on from there.
+TEST(AudioStreamTest, GrainsPlayWhilePausedAndTheMusicWaitsWhereItStood)
+{
+    Decoded expected = DecodeWhole(tones);
+    const size_t frameBytes = static_cast<size_t>(expected.channels) * 2;
+    // A tenth of a second of the music from 2 s on: it has one place in the output.
+    const size_t grainFrom = static_cast<size_t>(2 * expected.rate) * frameBytes;
+    std::vector<short> grain(static_cast<size_t>(expected.rate / 10) * static_cast<size_t>(expected.channels));
+    std::memcpy(grain.data(), expected.bytes.data() + grainFrom, grain.size() * sizeof(short));
+    const std::vector<unsigned char> grainBytes(expected.bytes.begin() + long(grainFrom),
+                                                expected.bytes.begin() + long(grainFrom + grain.size() * sizeof(short)));
+    DiskDevice disk(2);
+    double frozen = 0.0;
+    {
+        FmodAudio audio;
+        audio.PlayStream(tones.c_str());
+        ASSERT_TRUE(audio.HasChannel());
+        EXPECT_FALSE(audio.PlayGrain(grain)) << "playing, the music is heard, not grains";
+        PlayUntil(audio, 0.5, 5);
+        audio.Pause();
+        frozen = audio.GetPosition();
+        auto silence = [&disk] {
+            // The paused device writes silence: a gap of a few buffers. A guard, not a timing.
+            long from = FileSize(disk.file);
+            for (int frame = 0; frame < 2000 && FileSize(disk.file) < from + 16384; ++frame)
+                Sleep(5);
+        };
+        silence();
+        EXPECT_FALSE(audio.PlayGrain(std::vector<short>(static_cast<size_t>(expected.channels) + 1)))
+            << "whole frames only";
+        ASSERT_TRUE(audio.PlayGrain(grain));
+        EXPECT_GT(audio.QueuedGrainSeconds(), 0.0);
+        // A guard, not a timing: the device takes the grain long before it.
+        for (int frame = 0; frame < 2000 && audio.QueuedGrainSeconds() > 0.0; ++frame)
+            Sleep(5);
+        EXPECT_EQ(audio.QueuedGrainSeconds(), 0.0);
+        silence();
+        EXPECT_EQ(audio.GetPosition(), frozen);
+        audio.Resume();
+        PlayUntil(audio, frozen + 0.5, 5);
+    }
+    std::vector<unsigned char> output = ReadBytes(disk.file);
+    // Music, the grain alone between silences, then the music again, joined as if never paused.
+    auto stretches = SoundStretches(output);
+    ASSERT_EQ(stretches.size(), 3u);
+    EXPECT_TRUE(std::equal(grainBytes.begin(), grainBytes.end(), output.begin() + long(stretches[1].first),
+                           output.begin() + long(stretches[1].second)))
+        << "the grain reached the device whole, and alone";
+    const size_t probe = 4096;
+    std::vector<unsigned char> join(output.begin() + long(stretches[0].second - probe),
+                                    output.begin() + long(stretches[0].second));
+    join.insert(join.end(), output.begin() + long(stretches[2].first), output.begin() + long(stretches[2].first + probe));
+    EXPECT_NE(std::search(expected.bytes.begin(), expected.bytes.end(), join.begin(), join.end()), expected.bytes.end())
+        << "the music went on where it stopped";
+}
+
 TEST(AudioStreamTest, PositionRunsOnPastTheEndOfTheMusic)
 {
     double duration = DecodeWhole(tones).Seconds();

@@ -13,6 +13,7 @@
 #include "DemoTracks.h"
 #include "HeadlessDemo.h"
 #include "PerkProc.h"
+#include "PictureDifference.h"
 #include "RenderTarget.h"
 #include "Sync.h"
 #include "SyncDevice.h"
@@ -157,4 +158,33 @@ TEST_F(DemoTest, WarmUpLeavesNothingAFrameCanSee)
 
     ASSERT_TRUE(FrameAt(28.9));
     EXPECT_EQ(HeadlessDemo::FinalFrame(), before);
+}
+
+// The studio's preview draws the scene's raster smaller and stretches it over the frame: the same
+// picture, softer, words and title included; and the next full frame is the demo's own again.
+TEST_F(DemoTest, APreviewIsTheSamePictureSofterAndLeavesFullFramesAsTheyWere)
+{
+    // The last image flickers by the C library's random numbers: the same seed for every frame.
+    auto FrameAt = [](double seconds) {
+        std::srand(1);
+        return DemoTest::FrameAt(seconds);
+    };
+    for (double moment : {24.0, 30.0, 62.75})
+    {
+        ASSERT_TRUE(FrameAt(moment));
+        std::vector<unsigned char> full = HeadlessDemo::FinalFrame();
+        for (float scale : {0.70710678f, 0.5f})
+        {
+            VrelSucks::SetPreviewScale(scale);
+            bool drawn = FrameAt(moment);
+            VrelSucks::SetPreviewScale(1.0f);
+            ASSERT_TRUE(drawn);
+            std::vector<unsigned char> preview = HeadlessDemo::FinalFrame();
+            EXPECT_NE(preview, full) << moment << " s at " << scale;
+            EXPECT_LT(CoarseDifference(full, 1280, 720, 1280, 0, 0, preview, 1280, 720), 1.5)
+                << moment << " s at " << scale;
+        }
+        ASSERT_TRUE(FrameAt(moment));
+        EXPECT_EQ(HeadlessDemo::FinalFrame(), full) << moment << " s";
+    }
 }

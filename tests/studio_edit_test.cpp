@@ -24,6 +24,7 @@
 #include "Layout.h"
 #include "LayoutFile.h"
 #include "ScratchFolder.h"
+#include "ScrubVoice.h"
 #include "Studio.h"
 #include "Sync.h"
 #include "TrackGroups.h"
@@ -1213,5 +1214,60 @@ namespace
             differing += with.low != without.low || with.high != without.high;
         }
         EXPECT_GT(differing, 24) << "of the drop's 32 beats";
+    }
+}
+
+namespace
+{
+    // Dragging the playhead over stopped music is heard: grains of the music where the playhead
+    // is, the last where the hand stopped, none while it stands still or after it is let go, and
+    // none while the music plays by itself.
+    TEST_F(EditingStudio, DraggingThePlayheadOverStoppedMusicIsHeardInGrainsOfIt)
+    {
+        StudioModel& model = studio->Model();
+        Transport& transport = studio->GetTransport();
+        const ScrubVoice& voice = studio->Scrub();
+        transport.Pause();
+        Settle();
+        PanelRect timeline = ComputeLayout(1280, 800, model.layout).timeline;
+        float y = timeline.y + timeline.height * 0.3f;
+        float left = timeline.x + timeline.width * 0.3f;
+        int before = voice.Grains();
+        Mouse(SDL_MOUSEMOTION, ImVec2(left, y));
+        Mouse(SDL_MOUSEBUTTONDOWN, ImVec2(left, y));
+        double first = MusicTime(Sync::Instance().rowRate).Seconds(transport.Rows());
+        for (int step = 1; step <= 10; ++step)
+        {
+            Mouse(SDL_MOUSEMOTION, ImVec2(left + 12.0f * static_cast<float>(step), y));
+            SDL_Delay(20);
+        }
+        double last = MusicTime(Sync::Instance().rowRate).Seconds(transport.Rows());
+        ASSERT_GT(last, first);
+        // Held still: the grain of where it stands, once the player is through the one before
+        // (a guard, not a timing), then nothing more.
+        for (int frame = 0; frame < 200 && voice.LastGrainSeconds() != last; ++frame)
+        {
+            studio->Frame(false);
+            SDL_Delay(20);
+        }
+        EXPECT_GT(voice.Grains(), before + 1);
+        EXPECT_DOUBLE_EQ(voice.LastGrainSeconds(), last);
+        int held = voice.Grains();
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            studio->Frame(false);
+            SDL_Delay(20);
+        }
+        EXPECT_EQ(voice.Grains(), held) << "a playhead standing still is silent";
+        Mouse(SDL_MOUSEBUTTONUP, ImVec2(left + 120.0f, y));
+
+        // Playing, the music is heard as it plays: a drag makes no grains.
+        transport.Play();
+        Mouse(SDL_MOUSEBUTTONDOWN, ImVec2(left, y));
+        for (int step = 1; step <= 5; ++step)
+            Mouse(SDL_MOUSEMOTION, ImVec2(left + 12.0f * static_cast<float>(step), y));
+        Mouse(SDL_MOUSEBUTTONUP, ImVec2(left + 60.0f, y));
+        transport.Pause();
+        EXPECT_EQ(voice.Grains(), held);
     }
 }

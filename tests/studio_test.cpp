@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -23,12 +24,15 @@
 #include "DemoTracks.h"
 #include "Choreography.h"
 #include "ChoreographySource.h"
+#include "IdleWait.h"
 #include "InputQueue.h"
 #include "Layout.h"
 #include "LayoutFile.h"
 #include "MusicTime.h"
+#include "PictureDifference.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
+#include "ScrubVoice.h"
 #include "EditSession.h"
 #include "Editing.h"
 #include "RecoveryJournal.h"
@@ -308,6 +312,74 @@ namespace
         EXPECT_NE(error.find("/nonexistent/music.mp3"), std::string::npos);
     }
 
+    // A grain is the music from its moment on, faded in and out, silent where it runs past either
+    // end of the music.
+    TEST(StudioScrubVoice, AGrainIsTheMusicAtItsMomentFadedInAndOut)
+    {
+        // Two seconds at 8 kHz whose samples count the frames: left +frame, right -frame.
+        constexpr int rate = 8000;
+        auto counting = std::make_shared<std::vector<short>>();
+        for (int frame = 0; frame < 2 * rate; ++frame)
+        {
+            counting->push_back(static_cast<short>(frame));
+            counting->push_back(static_cast<short>(-frame));
+        }
+        const DecodedMusic music{counting, rate, 2};
+        const std::size_t frames = static_cast<std::size_t>(std::lround(ScrubVoice::grainSeconds * rate));
+        struct Case
+        {
+            double seconds;
+            std::size_t frame; // of the grain
+            short left;        // expected there
+        } cases[] = {
+            {1.0, frames / 2, static_cast<short>(rate + frames / 2)}, // the music itself mid-grain
+            {1.0, 0, 0},                                              // faded in from nothing
+            {1.0, frames - 1, 0},                                     // and out to nothing
+            {1.0, 48, static_cast<short>(std::lround((rate + 48) * 0.5))}, // half-way up its fade
+            {-0.05, frames / 2, 0},                                   // before the music: silence
+            {-0.05, 500, 100},                                        // then the music's start
+            {1.99, frames / 2, 0},                                    // past its end: silence
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<short> grain = ScrubVoice::Grain(music, c.seconds);
+            ASSERT_EQ(grain.size(), frames * 2);
+            EXPECT_EQ(grain[c.frame * 2], c.left) << c.seconds << " s, frame " << c.frame;
+            EXPECT_EQ(grain[c.frame * 2 + 1], -c.left) << c.seconds << " s, frame " << c.frame;
+        }
+        EXPECT_TRUE(ScrubVoice::Grain(DecodedMusic{}, 1.0).empty()) << "no music, no grain";
+    }
+
+    // Idle, the studio sleeps until an event comes: on a video driver with no display to wait on,
+    // an event pushed from another thread (a finished picture) must still wake it at once.
+    TEST(StudioIdleWait, AnEventPushedFromAnotherThreadWakesItAndWithoutOneItTimesOut)
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        {
+            IdleWait wait;
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+            {
+            }
+            EXPECT_FALSE(wait.Wait(event, 50));
+            Uint32 type = SDL_RegisterEvents(1);
+            std::thread pusher([type] {
+                SDL_Delay(100);
+                SDL_Event pushed{};
+                pushed.type = type;
+                SDL_PushEvent(&pushed);
+            });
+            Uint64 before = SDL_GetTicks64();
+            bool woken = wait.Wait(event, 60000);
+            Uint64 waited = SDL_GetTicks64() - before;
+            pusher.join();
+            EXPECT_TRUE(woken);
+            EXPECT_EQ(event.type, type);
+            EXPECT_LT(waited, 30000u) << "woken by the push, not by the timeout";
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
     TEST(StudioChoreography, SectionsAndErrorsOfASource)
     {
         ScratchFolder folder("studio");
@@ -329,33 +401,6 @@ namespace
         EXPECT_EQ(problems[0].file, bad);
         EXPECT_EQ(problems[0].line, 3);
         EXPECT_TRUE(compiled.tracks.empty());
-    }
-
-    // Mean absolute difference of two pictures after box-averaging both to 32 x 18 cells.
-    double CoarseDifference(const std::vector<unsigned char>& a, int aWidth, int aHeight, int aStride, int aX, int aY,
-                            const std::vector<unsigned char>& b, int bWidth, int bHeight)
-    {
-        const int cellsX = 32;
-        const int cellsY = 18;
-        double total = 0.0;
-        for (int cy = 0; cy < cellsY; ++cy)
-            for (int cx = 0; cx < cellsX; ++cx)
-                for (int c = 0; c < 3; ++c)
-                {
-                    auto average = [&](const std::vector<unsigned char>& pixels, int width, int height, int stride,
-                                       int x0, int y0) {
-                        int fromX = cx * width / cellsX, toX = (cx + 1) * width / cellsX;
-                        int fromY = cy * height / cellsY, toY = (cy + 1) * height / cellsY;
-                        double sum = 0.0;
-                        for (int y = fromY; y < toY; ++y)
-                            for (int x = fromX; x < toX; ++x)
-                                sum += pixels[(static_cast<size_t>(y0 + y) * stride + (x0 + x)) * 4 + c];
-                        return sum / ((toX - fromX) * (toY - fromY));
-                    };
-                    total += std::fabs(average(a, aWidth, aHeight, aStride, aX, aY) -
-                                       average(b, bWidth, bHeight, bWidth, 0, 0));
-                }
-        return total / (cellsX * cellsY * 3);
     }
 
     std::vector<unsigned char> LoadPng(const std::string& path, int& width, int& height)

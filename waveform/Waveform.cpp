@@ -1,32 +1,13 @@
-// Waveform: mpg123 decodes to 16-bit samples at the file's own rate; each bucket keeps its
-// extremes.
+// Waveform: each bucket of the decoded samples keeps its extremes.
 #include "Waveform.h"
-
-#include <mpg123.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
-#include "RegularFile.h"
+#include "DecodedMusic.h"
 
 namespace
 {
-    // Far beyond a few minutes of MP3: a larger file is named, not decoded.
-    constexpr std::size_t maxMusicBytes = std::size_t(1) << 30;
-
-    // The checked descriptor the decoder reads; mpg123 leaves it open, so it is closed here.
-    struct FileDescriptor
-    {
-        int fd;
-        ~FileDescriptor()
-        {
-            if (fd >= 0)
-                close(fd);
-        }
-    };
-
     // Keeps the extremes of each bucket of frames as 16-bit samples arrive, interleaved.
     class Buckets
     {
@@ -73,72 +54,23 @@ namespace
         long framesInBucket = 0;
         long frames = 0;
     };
-
-    struct CloseHandle
-    {
-        void operator()(mpg123_handle* handle) const
-        {
-            mpg123_close(handle);
-            mpg123_delete(handle);
-        }
-    };
 }
 
 Waveform Waveform::Decode(const std::string& path, double bucketSeconds, std::string& error)
 {
-    Waveform waveform;
-    waveform.bucketSeconds = bucketSeconds;
-    // Only a regular file: a FIFO in its place would stall the decoder's first read for good.
-    RegularFile::Result opened;
-    FileDescriptor file{RegularFile::Open(path.c_str(), maxMusicBytes, opened)};
-    if (file.fd < 0)
-    {
-        error = "cannot decode \"" + path + "\": " + opened.Reason(maxMusicBytes);
-        return waveform;
-    }
-    int status = MPG123_OK;
-    std::unique_ptr<mpg123_handle, CloseHandle> handle(mpg123_new(nullptr, &status));
-    if (handle == nullptr)
-    {
-        error = "mpg123 could not start: " + std::string(mpg123_plain_strerror(status));
-        return waveform;
-    }
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_open_fd(handle.get(), file.fd) != MPG123_OK ||
-        mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
-    {
-        error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
-        return waveform;
-    }
-    mpg123_format_none(handle.get());
-    mpg123_format(handle.get(), rate, channels, MPG123_ENC_SIGNED_16);
+    DecodedMusic music = DecodedMusic::Decode(path, error);
+    return FromMusic(music, bucketSeconds);
+}
 
-    const long framesPerBucket = std::max(1L, std::lround(bucketSeconds * rate));
-    std::vector<short> samples(16384);
-    Buckets buckets(waveform.peaks, framesPerBucket, channels);
-    bool any = false;
-    for (;;)
+Waveform Waveform::FromMusic(const DecodedMusic& music, double bucketSeconds)
+{
+    if (!music.samples)
     {
-        size_t got = 0;
-        int result = mpg123_read(handle.get(), reinterpret_cast<unsigned char*>(samples.data()),
-                                 samples.size() * sizeof(short), &got);
-        buckets.Add(samples.data(), got / sizeof(short));
-        any = any || got > 0;
-        if (result == MPG123_NEW_FORMAT)
-            continue;
-        if (result != MPG123_OK)
-        {
-            if (result != MPG123_DONE && !any)
-                error = "cannot decode \"" + path + "\": " + mpg123_strerror(handle.get());
-            break;
-        }
+        Waveform empty;
+        empty.bucketSeconds = bucketSeconds;
+        return empty;
     }
-    long frames = buckets.Finish();
-    waveform.bucketSeconds = static_cast<double>(framesPerBucket) / rate;
-    waveform.duration = static_cast<double>(frames) / rate;
-    return waveform;
+    return FromSamples(music.samples->data(), music.Frames(), music.channels, music.rate, bucketSeconds);
 }
 
 Waveform Waveform::FromSamples(const short* interleaved, std::size_t frames, int channels, int rate,

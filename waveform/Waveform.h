@@ -1,12 +1,14 @@
-// Waveform: the music decoded once with mpg123 (or taken from samples in memory) and kept as the lowest and highest sample
-// of every short bucket, both channels together: the studio's timeline draws it at any zoom,
-// the track plot under its lanes.
+// Waveform: the music (a file decoded once, or samples in memory) kept as the lowest and highest
+// sample of every short bucket, both channels together: the studio's timeline draws it at any
+// zoom, the track plot under its lanes.
 // Plain data; a file that cannot be decoded gives an empty waveform and a reason.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+struct DecodedMusic;
 
 class Waveform
 {
@@ -20,6 +22,7 @@ public:
     Waveform() = default;
     // bucketSeconds: the finest time step kept.
     static Waveform Decode(const std::string& path, double bucketSeconds, std::string& error);
+    static Waveform FromMusic(const DecodedMusic& music, double bucketSeconds);
     // The same of music already in memory: 16-bit samples, `channels` interleaved.
     static Waveform FromSamples(const short* interleaved, std::size_t frames, int channels, int rate,
                                 double bucketSeconds);
