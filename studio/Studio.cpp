@@ -897,12 +897,12 @@ bool Studio::ReloadChangedFiles()
         }
         else
         {
-            if (lanes)
-                lanes->AllChanged();
             // Rebuilt on the picture thread, before the picture asked for next.
             pictureThread->Post([this, path] {
                 DemoStage::Reload reload = stage->Apply(path);
                 pictureThread->Answer([this, path, reload] {
+                    if (lanes && reload.changed)
+                        lanes->AllChanged();
                     if (reload.problems.empty())
                         model->problems.Clear(path);
                     else
