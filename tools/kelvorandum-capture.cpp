@@ -587,7 +587,9 @@ namespace
             options.survey,
             [](const SurveyLine& line) {
                 std::printf("%s\n", line.Text().c_str());
-                std::fflush(stdout);
+                // Nobody reads any more (the studio is gone): stop as if asked to.
+                if (std::fflush(stdout) != 0)
+                    interrupted = 1;
             },
             &interrupted);
         if (interrupted)
