@@ -46,7 +46,7 @@ void DrawCostLane(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 m
             strip.Add(static_cast<double>(i) * step, static_cast<double>(i + 1) * step,
                       Heat((lanes.cost[i] - lowest) / range, lanes.costStale[i]));
     double clicked = 0.0, hovered = 0.0;
-    bool wasClicked = strip.Button("##cost lane", "cost", clicked, hovered);
+    bool wasClicked = strip.Button(model, "##cost lane", "cost", clicked, hovered);
     if (hovered >= 0.0)
     {
         std::size_t i = static_cast<std::size_t>(std::floor(hovered * lanes.costRate));

@@ -54,7 +54,7 @@ void DrawFlashLane(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 
         if (ImU32 colour = ColourOf(lanes.seconds[second]))
             strip.Add(static_cast<double>(second), static_cast<double>(second + 1), colour);
     double clicked = 0.0, hovered = 0.0;
-    bool wasClicked = strip.Button("##flash lane", "flashes", clicked, hovered);
+    bool wasClicked = strip.Button(model, "##flash lane", "flashes", clicked, hovered);
     if (hovered >= 0.0)
         Tooltip(lanes, static_cast<int>(hovered));
     if (!wasClicked)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "TimeAxis.h"
 
 namespace
@@ -48,7 +50,8 @@ void LaneStrip::Flush()
     runTo = -1.0f;
 }
 
-bool LaneStrip::Button(const char* id, const char* name, double& clickedSeconds, double& hoveredSeconds)
+bool LaneStrip::Button(StudioModel& scrubbed, const char* id, const char* name, double& clickedSeconds,
+                       double& hoveredSeconds)
 {
     Flush();
     ImVec2 nameMax(std::min(max.x, min.x + nameWidth), max.y);
@@ -62,6 +65,12 @@ bool LaneStrip::Button(const char* id, const char* name, double& clickedSeconds,
     bool clicked = ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, max.x - min.x), std::max(1.0f, max.y - min.y)));
     double pointer = model.time.Seconds(axis.Row(ImGui::GetIO().MousePos.x));
     hoveredSeconds = ImGui::IsItemHovered() ? pointer : -1.0;
-    clickedSeconds = clicked ? pointer : -1.0;
-    return clicked && pointer >= 0.0;
+    bool dragged = ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left);
+    if (ImGui::IsItemActive() && dragged)
+    {
+        scrubbed.transport.Seek(std::max(0.0, model.time.Rows(pointer)));
+        scrubbed.scrubbing = true;
+    }
+    clickedSeconds = clicked && !dragged ? pointer : -1.0;
+    return clicked && !dragged && pointer >= 0.0;
 }

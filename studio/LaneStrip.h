@@ -21,9 +21,10 @@ public:
 
     // Seconds [from, to) in this colour.
     void Add(double from, double to, ImU32 colour);
-    // The name over the strip's start, and the button over it: true when clicked, with the moment
-    // clicked in seconds; hovered tells the moment under the pointer for a tooltip.
-    bool Button(const char* id, const char* name, double& clickedSeconds, double& hoveredSeconds);
+    // The name over the strip's start, and the button over it: true when clicked (pressed and let
+    // go without moving), with the moment clicked in seconds; hovered tells the moment under the
+    // pointer for a tooltip. Dragged, the strip scrubs like the rest of the timeline.
+    bool Button(StudioModel& model, const char* id, const char* name, double& clickedSeconds, double& hoveredSeconds);
 
     static constexpr float height = 9.0f;
 
