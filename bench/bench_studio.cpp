@@ -2,7 +2,9 @@
 // machine's renderer: interface updates and demo pictures a second while the music plays, while
 // the playhead is scrubbed and while a key is dragged, at the automatic preview scale and at full
 // size; the time and pictures from a key edit to the first picture that shows it; the CPU the
-// whole process takes paused and idle. Run from the repository root (it reads Data/ and the
+// whole process takes paused and idle. With --lanes the flash and cost lanes are surveyed in the
+// background all the while (their worker at nice 19, a process of its own), for comparing the
+// interface's rate with and without them. Run from the repository root (it reads Data/ and the
 // choreography there, and changes nothing). Prints a table; asserts nothing.
 #include <sys/resource.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 
 #include "CurveFrame.h"
 #include "Editing.h"
+#include "LaneSurvey.h"
 #include "Layout.h"
 #include "Studio.h"
 
@@ -91,14 +95,22 @@ namespace
     }
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    bool lanes = argc > 1 && std::strcmp(argv[1], "--lanes") == 0;
+    if (argc > 1 && !lanes)
+    {
+        std::fprintf(stderr, "Usage: bench_studio [--lanes]\n");
+        return 2;
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     StudioOptions options;
     options.at = 20.0;
     options.width = width;
     options.height = height;
+    options.lanes = lanes;
+    options.surveyProgram = CAPTURE_TOOL;
     Studio studio(options);
     studio.Settle();
     StudioModel& model = studio.Model();
@@ -106,8 +118,8 @@ int main()
     StudioLayout layout = ComputeLayout(width, height);
     std::vector<PassTimer::Pass> passes[2];
 
-    std::printf("Studio at %d x %d, %.0f s a row, interface updates and demo pictures a second\n\n", width, height,
-                measureSeconds);
+    std::printf("Studio at %d x %d, %.0f s a row, interface updates and demo pictures a second%s\n\n", width, height,
+                measureSeconds, lanes ? ", the lanes surveying in the background" : "");
     std::printf("| %-22s | %-8s | %9s | %8s | %-8s | %5s |\n", "while", "preview", "interface", "pictures", "shown at", "cores");
     std::printf("|------------------------|----------|-----------|----------|----------|-------|\n");
     // The interface alone: the pointer moving over the tracks, nothing to draw in the picture.
@@ -210,5 +222,8 @@ int main()
         studio.Frame(true);
     double cpu = (CpuSeconds() - cpuBefore) / (Now() - start);
     std::printf("Paused and idle: %.1f%% of a core (the whole process)\n", cpu * 100.0);
+    if (lanes)
+        std::printf("The lanes' survey %s\n", studio.Lanes()->Done() ? "had finished by the end: rows after it ran without it"
+                                                                      : "was still measuring at the end");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "DataFolder.h"
 #include "FmodAudio.h"
 #include "Render.h"
 #include "StudioModel.h"
@@ -31,14 +32,6 @@ namespace
     double Now()
     {
         return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
-
-    // The folder this program was started from: make-music.sh builds the synthesiser there.
-    std::string BuildFolder()
-    {
-        std::error_code error;
-        std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        return error ? std::string("build") : self.parent_path().string();
     }
 
     // The last line a command printed, for the status line.
@@ -259,7 +252,8 @@ void LiveMusic::Bake(StudioModel& model)
     }
     model.music.baking = true;
     model.status = "baking the music into Data/ with " + std::string(bakeScript) + "...";
-    std::string command = std::string(bakeScript) + " '" + BuildFolder() + "' 2>&1";
+    // make-music.sh builds the synthesiser in the folder this program was started from.
+    std::string command = std::string(bakeScript) + " '" + DataFolder::ProgramFolder() + "' 2>&1";
     baker = std::thread([this, command] {
         std::string output;
         int status = -1;

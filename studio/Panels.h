@@ -25,6 +25,13 @@ void DrawRowViewPanel(StudioModel& model, const PanelRect& rect);
 class TimeAxis;
 float ScoreLanesHeight(const StudioModel& model, float room);
 void DrawScoreLanes(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 max);
+// The survey's lanes between the timeline's sections and its waveform: the flash rule a second at
+// a time and the whole frame's cost as a heat strip; their height (none without a survey), and
+// drawing them (with their buttons, so before the timeline's own seeking area). A click seeks.
+float SurveyLanesHeight(const StudioModel& model);
+void DrawSurveyLanes(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 max);
+void DrawFlashLane(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 max);
+void DrawCostLane(StudioModel& model, const TimeAxis& axis, ImVec2 min, ImVec2 max);
 // A standing notice over the top of rect while the source on disk is broken or the track
 // files are out of date; nothing when all is well.
 void DrawBanner(StudioModel& model, const PanelRect& rect);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "ChoreographySource.h"
+#include "DataFolder.h"
 #include "Demo.h"
 #include "DemoTracks.h"
 #include "EditActions.h"
@@ -23,6 +24,7 @@
 #include "GL.h"
 #include "IdleWait.h"
 #include "InputQueue.h"
+#include "LaneSurvey.h"
 #include "LiveMusic.h"
 #include "Layout.h"
 #include "LayoutFile.h"
@@ -189,6 +191,13 @@ void Studio::Start(const StudioOptions& options)
     music = std::make_unique<LiveMusic>(options.score, time->RowRate(), stage->GetPlayer());
     if (music->Load(*model) && options.warmMusic)
         music->Warm(*model);
+    if (options.lanes)
+    {
+        std::string program = options.surveyProgram.empty() ? DataFolder::ProgramFolder() + "/kelvorandum-capture"
+                                                            : options.surveyProgram;
+        lanes = std::make_unique<LaneSurvey>(program, "Data", options.lanesSpan, time->RowRate(), edits->Document());
+        model->lanes.shown = true;
+    }
     ShowSourceProblems();
     seenRevision = edits->Revision();
     if (edits->HasPendingJournal())
@@ -227,6 +236,7 @@ void Studio::Release()
     input.reset();
     watcher.reset();
     music.reset();
+    lanes.reset();
     model.reset();
     edits.reset();
     tracks.reset();
@@ -286,6 +296,9 @@ bool Studio::Frame(bool mayWait)
         music->Bake(*model);
     model->bakeAsked = false;
     bool musicChanged = music->Update(*model);
+    bool lanesChanged = lanes && lanes->Update(model->lanes);
+    if (lanesChanged && model->lanes.failed)
+        model->status = model->lanes.message;
     unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
@@ -296,7 +309,7 @@ bool Studio::Frame(bool mayWait)
     // At rest (paused, no input, no file or edit, no picture) the window already shows the last
     // interface frame: drawing it again would only cost a software renderer a core's fifth. A
     // few frames after the last change are still drawn, for the interface to settle.
-    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && !musicChanged && revisionBefore == seenRevision &&
+    bool resting = mayWait && idle && !woken && !pictureArrived && !filesChanged && !musicChanged && !lanesChanged && revisionBefore == seenRevision &&
                    !needsDraw && (screenshot.empty() || pictureBusy) && !quit && !model->quitAnswered;
     restingFrames = resting ? restingFrames + 1 : 0;
     if (restingFrames > settleFrames)
@@ -338,7 +351,7 @@ bool Studio::Frame(bool mayWait)
         PressNextChord();
         settledFrames = 0; // it is taken in next frame, and may change the picture
     }
-    else if (!screenshot.empty() && settled)
+    else if (!screenshot.empty() && settled && (!lanes || lanes->Done()))
     {
         std::vector<unsigned char> pixels = ReadWindow(width, height);
         if (WritePng(screenshot, pixels, width, height))
@@ -569,6 +582,8 @@ void Studio::TakeEdits()
     if (edits->Revision() == seenRevision)
         return;
     seenRevision = edits->Revision();
+    if (lanes)
+        lanes->DocumentChanged(edits->Document());
     ShowSourceProblems();
     model->sections = edits->Sections();
     EditActions::DropVanishedKeys(*model);
@@ -894,13 +909,19 @@ bool Studio::ReloadChangedFiles()
         else if (edits->IsOwnTrackFile(path))
             continue; // the studio's own save: the running tracks may already hold newer edits
         else if (StudioTracks::IsTrackFile(path))
+        {
             needsDraw = tracks->ReloadTrackFile(path, model->problems) || needsDraw;
+            if (lanes)
+                lanes->AllChanged();
+        }
         else
         {
             // Rebuilt on the picture thread, before the picture asked for next.
             pictureThread->Post([this, path] {
                 DemoStage::Reload reload = stage->Apply(path);
                 pictureThread->Answer([this, path, reload] {
+                    if (lanes && reload.changed)
+                        lanes->AllChanged();
                     if (reload.problems.empty())
                         model->problems.Clear(path);
                     else

@@ -19,6 +19,7 @@
 
 #include "FrameReport.h"
 #include "StudioModel.h"
+#include "SurveyLine.h"
 
 class DemoStage;
 class SignalCatcher;
@@ -26,6 +27,7 @@ class FileWatcher;
 class GLWindow;
 class IdleWait;
 class InputQueue;
+class LaneSurvey;
 class LiveMusic;
 class PictureThread;
 class ScrubVoice;
@@ -46,6 +48,10 @@ struct StudioOptions
     bool restore = false;            // take back a recovery journal's edits without asking
     std::string layoutFile;          // where the splits are kept between runs; not kept if empty
     bool warmMusic = false;          // render the score once at start, unheard, so its first save is heard sooner
+    bool lanes = false;              // survey the flash rule and the frame's cost in the background; a
+                                     // screenshot then waits for the survey
+    SurveySpan lanesSpan{0, 0};      // the seconds surveyed; to 0: to the end
+    std::string surveyProgram;       // the capture tool; kelvorandum-capture beside this program if empty
 };
 
 // A key with its modifiers, as the studio's automation presses it ("ctrl+shift+right").
@@ -87,6 +93,8 @@ public:
     EditSession& Edits() { return *edits; }
     LiveMusic& Music() { return *music; }
     const ScrubVoice& Scrub() const { return *scrub; }
+    // The flash and cost lanes' survey; null without lanes.
+    LaneSurvey* Lanes() { return lanes.get(); }
 
     // Opens these tracks in the editor; false, naming it, when the source has no such track.
     bool Select(const std::vector<std::string>& tracks, std::string& why);
@@ -159,6 +167,7 @@ private:
     std::unique_ptr<EditSession> edits;
     std::unique_ptr<StudioModel> model;
     std::unique_ptr<LiveMusic> music;
+    std::unique_ptr<LaneSurvey> lanes;
     std::unique_ptr<FileWatcher> watcher;
 
     std::string screenshot;

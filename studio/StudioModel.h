@@ -15,6 +15,7 @@
 #include "EditSession.h"
 #include "Editing.h"
 #include "FrameReport.h"
+#include "LaneState.h"
 #include "LiveMusic.h"
 #include "MusicTime.h"
 #include "PassTimer.h"
@@ -200,6 +201,8 @@ struct StudioModel
     PanelRect scoreLanes{0, 0, 0, 0}; // where the timeline drew the shown voices' lanes last, top to bottom
     MusicState music;                 // the score's music rendered again after a save
     bool bakeAsked = false;           // the lanes' menu asked to bake the music into Data/; the studio does it
+    LaneState lanes;                  // the flash rule and the frame's cost along the production, as surveyed
+    PanelRect surveyLanes{0, 0, 0, 0}; // where the timeline drew the flash lane over the cost lane last
     std::vector<Section> sections;
     Problems problems;
     std::vector<TrackValue> values; // as the last demo frame read them, in reading order

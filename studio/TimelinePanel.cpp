@@ -1,8 +1,9 @@
 // Timeline panel: bar numbers, the sections of the production (its markers, by name), the
-// music's waveform and the score's lanes (ScoreLanes.cpp) on one time axis, with the loop
-// region, the curve editor's stretch (on the ruler) and the playhead over them. Click or
-// drag to seek, the wheel zooms; while playing, the view follows the playhead. Right-click
-// adds a marker, or renames or deletes the one under the pointer.
+// survey's flash and cost lanes (SurveyLanes.cpp), the music's waveform and the score's lanes
+// (ScoreLanes.cpp) on one time axis, with the loop region, the curve editor's stretch (on the
+// ruler) and the playhead over them. Click or drag to seek, the wheel zooms; while playing, the
+// view follows the playhead. Right-click adds a marker, or renames or deletes the one under the
+// pointer.
 #include <algorithm>
 #include <cmath>
 
@@ -103,7 +104,9 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
         ImVec2 rulerMax(max.x, std::min(max.y, min.y + rulerHeight));
         ImVec2 sectionMin(min.x, rulerMax.y);
         ImVec2 sectionMax(max.x, std::min(max.y, sectionMin.y + sectionHeight));
-        ImVec2 waveMin(min.x, sectionMax.y + 2.0f);
+        ImVec2 surveyMin(min.x, sectionMax.y + 1.0f);
+        ImVec2 surveyMax(max.x, std::min(max.y, surveyMin.y + SurveyLanesHeight(model)));
+        ImVec2 waveMin(min.x, surveyMax.y + 2.0f);
         ImVec2 waveMax(max.x, max.y - ScoreLanesHeight(model, max.y - waveMin.y));
 
         draw->PushClipRect(min, max, true);
@@ -116,6 +119,7 @@ void DrawTimelinePanel(StudioModel& model, const PanelRect& rect)
             axis.DrawWaveform(draw, waveMin, waveMax, model.waveform, model.time, IM_COL32(120, 200, 120, 255));
         }
         DrawScoreLanes(model, axis, ImVec2(min.x, waveMax.y), max);
+        DrawSurveyLanes(model, axis, surveyMin, surveyMax);
         axis.DrawGrid(draw, min, max, true);
         DrawEditorSpan(draw, axis, min, rulerMax, model.view);
         axis.DrawLoop(draw, min, max, transport);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -29,7 +30,8 @@ namespace
         "The demo running in a workbench: its picture, a transport over its music, the waveform\n"
         "on the bar:beat grid, per-pass GPU timings and every track's value; shaders, images,\n"
         "track files and the choreography reload when saved; the score's notes lie in lanes under\n"
-        "the waveform, and a saved score is heard again without a restart. Run it from the\n"
+        "the waveform, and a saved score is heard again without a restart; over the waveform, the\n"
+        "flash rule and each frame's cost are surveyed in the background. Run it from the\n"
         "repository root (an installed studio started elsewhere shows the installed production).\n"
         "\n"
         "  --at S             start paused at S seconds (playing from 0 without it)\n"
@@ -40,6 +42,8 @@ namespace
         "  --view curves|rows the editor's view, given the keyboard\n"
         "  --keys \"K K ...\"   press these keys one a frame after start-up, as SDL names them,\n"
         "                     with ctrl+, shift+, alt+ (\"tab ctrl+shift+right ctrl+s\")\n"
+        "  --lanes            with --screenshot: survey the flash and cost lanes, and wait for them\n"
+        "  --no-lanes         no flash and cost lanes (surveyed in the background otherwise)\n"
         "  --restore          take back the unsaved edits a studio that ended badly kept beside\n"
         "                     the source, without asking\n"
         "  --help             show this text\n"
@@ -73,6 +77,8 @@ namespace
         viewId,
         keysId,
         restoreId,
+        lanesId,
+        noLanesId,
     };
 
     std::vector<std::string> Split(const std::string& text, char separator)
@@ -104,6 +110,7 @@ int main(int argc, char** argv)
     StudioOptions options;
     std::vector<std::string> selected;
     std::vector<KeyChord> chords;
+    std::optional<bool> lanes;
     CommandLine::Parser parser(tool, usage,
                                {{"at", true, atId},
                                 {"screenshot", true, screenshotId},
@@ -111,7 +118,9 @@ int main(int argc, char** argv)
                                 {"select", true, selectId},
                                 {"view", true, viewId},
                                 {"keys", true, keysId},
-                                {"restore", false, restoreId}},
+                                {"restore", false, restoreId},
+                                {"lanes", false, lanesId},
+                                {"no-lanes", false, noLanesId}},
                                argc, argv);
     const int taken = parser.OptionsOnly([&](int id, const char* value) {
         if (id == atId)
@@ -130,6 +139,8 @@ int main(int argc, char** argv)
         }
         else if (id == restoreId)
             options.restore = true;
+        else if (id == lanesId || id == noLanesId)
+            lanes = id == lanesId;
         else if (id == screenshotId)
             options.screenshot = value;
         else if (id == sizeId && !ParseSize(value, options.width, options.height))
@@ -190,6 +201,8 @@ int main(int argc, char** argv)
 
     // Interactive use only: a screenshot ends before the music would be saved.
     options.warmMusic = options.screenshot.empty();
+    // The survey runs for minutes: a screenshot waits for it only when asked to.
+    options.lanes = lanes.value_or(options.screenshot.empty());
     int result;
     try
     {

@@ -95,4 +95,7 @@ TEST(FlashCheck, ReportsEachFailingStretchWithItsTimes)
     EXPECT_LT(failures[0].to, 1.0);
     EXPECT_GE(failures[0].flashes, 4);
     EXPECT_NE(check.Report().find("flashes within a second (general)"), std::string::npos);
+    // Per stretch of time, as a survey asks: the strobe's second, and the steady ones after it.
+    EXPECT_EQ(check.MostFlashes(0.0, 1.0), failures[0].flashes);
+    EXPECT_EQ(check.MostFlashes(1.0, 3.0), 0);
 }

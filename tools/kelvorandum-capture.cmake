@@ -3,3 +3,4 @@
 add_executable(kelvorandum-capture kelvorandum-capture.cpp)
 target_link_libraries(kelvorandum-capture PRIVATE kelvo_headless_demo kelvo_capture kelvo_command_line kelvo_data_folder
                       kelvo_flashcheck)
+target_link_libraries(kelvorandum-capture PRIVATE kelvo_survey)

@@ -4,7 +4,8 @@
 // through the demo's own Demo and effect code. Frames are read back while the next one
 // renders and written on a worker thread, so capturing costs little beyond rendering.
 // --check-flashes runs the photosensitivity check over the captured frames on that worker,
-// with or without an output, and prints its verdict on stdout.
+// with or without an output, and prints its verdict on stdout. --survey measures spans of the
+// production for the studio's lanes (Survey) and writes what it finds on stdout, a line a fact.
 // Exit codes: 0 done; 1 the demo failed (its report is on stderr) or the frames failed the
 // flash check; 2 bad options or an output that cannot be written (nothing half-written is
 // left behind).
@@ -39,6 +40,7 @@
 #include "Main.h"
 #include "PixelReader.h"
 #include "PngEncoder.h"
+#include "Survey.h"
 #include "RenderTarget.h"
 #include "Texture.h"
 #include "VideoEncoder.h"
@@ -53,6 +55,7 @@ namespace
     const char* const usage =
         "Usage: kelvorandum-capture [options] --out DIR|FILE.mp4\n"
         "       kelvorandum-capture [options] --check-flashes [--out DIR|FILE.mp4]\n"
+        "       kelvorandum-capture --survey SPANS\n"
         "Renders Kelvorandum frame by frame, headless, exactly as the demo shows it.\n"
         "Reads Data/ under the current directory, or the installed one when there is none.\n"
         "\n"
@@ -69,6 +72,8 @@ namespace
         "  --check-flashes  check the captured range for flashes that photosensitive viewers must not\n"
         "                   see (more than three in a second, general or red); prints each failing\n"
         "                   window and exits 1 on failure; --out is then optional\n"
+        "  --survey SPANS   for the studio's lanes: measure these whole seconds (0-{end} or 10-12,30-31)\n"
+        "                   and print each frame's CPU time and each second's flashes, a line each\n"
         "  --help           show this text\n"
         "  --version        show the version\n"
         "\n"
@@ -105,6 +110,7 @@ namespace
         double crf = 18.0;
         bool videoOnlyOption = false;
         bool checkFlashes = false;
+        std::vector<SurveySpan> survey;
     };
 
     volatile std::sig_atomic_t interrupted = 0;
@@ -197,6 +203,7 @@ namespace
         presetOption,
         crfOption,
         checkFlashesOption,
+        surveyOption,
     };
 
     // A moment given on the command line: seconds, 0 or more.
@@ -222,7 +229,8 @@ namespace
                                     {"size", true, sizeOption},
                                     {"preset", true, presetOption},
                                     {"crf", true, crfOption},
-                                    {"check-flashes", false, checkFlashesOption}},
+                                    {"check-flashes", false, checkFlashesOption},
+                                    {"survey", true, surveyOption}},
                                    argc, argv);
         const int taken = parser.OptionsOnly([&](int id, const char* value) {
             double number = 0.0;
@@ -242,6 +250,16 @@ namespace
             case checkFlashesOption:
                 options.checkFlashes = true;
                 break;
+            case surveyOption:
+            {
+                std::string why;
+                if (!ParseSpans(value, options.survey, why))
+                    Fail(std::string("--survey: ") + why);
+                for (const SurveySpan& span : options.survey)
+                    if (span.to > std::ceil(DemoTracks::endSeconds))
+                        Fail("--survey: the production ends at " + EndSeconds() + " s");
+                break;
+            }
             case sizeOption:
                 if (!ParseSize(value, options.outWidth, options.outHeight))
                     Fail(std::string("--size ") + value + ": expected WIDTHxHEIGHT in even numbers, 16x16 to 7680x4320");
@@ -276,6 +294,12 @@ namespace
         });
         if (taken != CommandLine::proceed)
             std::exit(taken);
+        if (!options.survey.empty())
+        {
+            if (!options.out.empty() || options.checkFlashes || !options.moments.empty())
+                Fail("--survey measures and writes no frames: it takes no --out, --at or --check-flashes");
+            return options;
+        }
         if (options.out.empty() && !options.checkFlashes)
             Fail("--out DIR or --out FILE.mp4 is required");
         // Flashes are counted over a run of frames; separate stills have no rate.
@@ -553,6 +577,25 @@ namespace
         }
         return CommandLine::done;
     }
+
+    // The studio reads these lines as they come: each goes out whole, at once.
+    int RunSurvey(const Options& options)
+    {
+        HeadlessDemo headless;
+        Survey survey(headless);
+        bool finished = survey.Run(
+            options.survey,
+            [](const SurveyLine& line) {
+                std::printf("%s\n", line.Text().c_str());
+                // Nobody reads any more (the studio is gone): stop as if asked to.
+                if (std::fflush(stdout) != 0)
+                    interrupted = 1;
+            },
+            &interrupted);
+        if (interrupted)
+            return 130;
+        return finished ? CommandLine::done : MainSettings::errorExit;
+    }
 }
 
 int main(int argc, char** argv)
@@ -573,7 +616,7 @@ int main(int argc, char** argv)
     int result;
     try
     {
-        result = Capture(options);
+        result = options.survey.empty() ? Capture(options) : RunSurvey(options);
     }
     catch (const Zemb::Exception& exception)
     {

@@ -147,6 +147,27 @@ std::vector<FlashCheck::Window> FlashCheck::WindowsOf(const Channel& channel, bo
     return windows;
 }
 
+int FlashCheck::MostFlashesOf(const Channel& channel, double from, double to)
+{
+    const std::vector<double>& times = channel.changes;
+    int most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < times.size(); ++last)
+    {
+        // The same seconds as WindowsOf counts.
+        while (times[last] - times[first] >= 1.0 - 1e-9)
+            ++first;
+        if (times[last] >= from && times[first] < to)
+            most = std::max(most, static_cast<int>(last - first + 1) / 2);
+    }
+    return most;
+}
+
+int FlashCheck::MostFlashes(double from, double to) const
+{
+    return std::max(MostFlashesOf(luminance, from, to), MostFlashesOf(redness, from, to));
+}
+
 std::vector<FlashCheck::Window> FlashCheck::Failures() const
 {
     std::vector<Window> windows = WindowsOf(luminance, false);

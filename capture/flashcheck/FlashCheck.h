@@ -34,6 +34,9 @@ public:
     // are merged into one window.
     std::vector<Window> Failures() const;
     bool Passed() const { return Failures().empty(); }
+    // The most flashes of either kind within any one second that reaches into [from, to): how
+    // near those moments come to failing, for a survey that looks closer where they come near.
+    int MostFlashes(double from, double to) const;
     // One line per failing window, "FROM-TO s: N flashes (general|red)", or a line saying it passed.
     std::string Report() const;
 
@@ -58,6 +61,7 @@ private:
     void Track(Channel& channel, const std::vector<float>& levels, double step, bool needsDarkerState,
                double seconds);
     std::vector<Window> WindowsOf(const Channel& channel, bool red) const;
+    static int MostFlashesOf(const Channel& channel, double from, double to);
 
     int width;
     int height;

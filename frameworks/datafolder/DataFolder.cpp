@@ -18,16 +18,21 @@ namespace
     }
 }
 
+std::string DataFolder::ProgramFolder()
+{
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return ".";
+    self[length] = '\0';
+    return ParentOf(self);
+}
+
 std::string DataFolder::InstalledHome()
 {
     if (IsDirectory("Data"))
         return "";
-    char self[4096];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return "";
-    self[length] = '\0';
-    std::string home = ParentOf(ParentOf(self)) + "/share/kelvorandum";
+    std::string home = ParentOf(ProgramFolder()) + "/share/kelvorandum";
     return IsDirectory(home + "/Data") ? home : "";
 }
 

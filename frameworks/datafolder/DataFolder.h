@@ -11,6 +11,10 @@ namespace DataFolder
     // one; "" otherwise (run where you are).
     std::string InstalledHome();
 
+    // The folder of the running program (build/, or PREFIX/bin), where the tools it starts sit
+    // beside it; "." when the system cannot say.
+    std::string ProgramFolder();
+
     // path against the working directory, so that it keeps its meaning after a chdir; an
     // absolute or empty path is returned as it is.
     std::string Absolute(const std::string& path);
