@@ -3,13 +3,15 @@
 // running player (SyncTrack::GetValueAt), so it shows exactly what plays; each segment takes
 // its interpolation's colour. The ruler seeks. Keys are handles: click, Ctrl+click, box; drag in time (eighth
 // notes, or the chosen voice's onsets when snapping to the score; Alt single rows) and value; double-click adds; right-click for a menu. The wheel zooms
-// time (Ctrl: values, Shift: pans), the middle button pans both. Edits go through EditActions.
+// time (Ctrl: values, Shift: pans), the middle button pans both. The selected key's value field
+// scrubs when dragged sideways. Edits go through EditActions.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
 #include <SDL_keycode.h>
+#include <imgui_internal.h> // TempInputIsActive: is a drag field being typed into
 
 #include "CurveFrame.h"
 #include "EditActions.h"
@@ -273,8 +275,33 @@ namespace
         if (model.openValueField)
             ImGui::SetKeyboardFocusHere();
         model.openValueField = false;
-        if (ImGui::InputFloat("##value", &value, 0.0f, 0.0f, "%g", ImGuiInputTextFlags_EnterReturnsTrue))
-            model.Edit(Choreography::SetValue(track, row, value));
+        // Dragged sideways the value scrubs, a pixel a three-hundredth of the plot's span;
+        // double-clicked or opened with Enter it is typed. Either way the picture follows at once
+        // through the running tracks, and the document takes the value, one step of its
+        // history, when the field lets go.
+        CurveEditorState& state = model.curveEditor;
+        if (state.valueFieldHeld)
+            value = state.fieldValue;
+        float speed = static_cast<float>(std::max(1e-4, (model.curveValues.high - model.curveValues.low) / 300.0));
+        bool changed = ImGui::DragFloat("##value", &value, speed, 0.0f, 0.0f, "%g");
+        state.valueField = PanelRect{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectSize().x,
+                                     ImGui::GetItemRectSize().y};
+        state.valueFieldHeld = ImGui::IsItemActive();
+        if (state.valueFieldHeld)
+        {
+            state.fieldValue = value;
+            // Dragged, the picture moves as with a key; typed, each value is a still picture.
+            model.dragging = model.dragging || !ImGui::TempInputIsActive(ImGui::GetItemID());
+            std::string why;
+            if (changed && !model.edits.Preview(*Choreography::SetValue(track, row, value), why))
+                model.edits.EndPreview();
+        }
+        if (ImGui::IsItemDeactivated())
+        {
+            model.edits.EndPreview();
+            if (ImGui::IsItemDeactivatedAfterEdit() && value != key->value)
+                model.Edit(Choreography::SetValue(track, row, value));
+        }
         ImGui::SameLine();
         const char* names[] = {"step", "linear", "smooth", "ramp"};
         int type = static_cast<int>(key->type);

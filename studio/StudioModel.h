@@ -96,6 +96,12 @@ struct CopiedKey
     KeyType type;
 };
 
+// Where a panel sits in the window, in pixels from the top left.
+struct PanelRect
+{
+    float x, y, width, height;
+};
+
 // The curve editor's mouse between frames: what a press began, and where.
 struct CurveEditorState
 {
@@ -117,6 +123,9 @@ struct CurveEditorState
     ValueView startValues{0, 1};
     std::int32_t menuRow = 0; // where the plot's menu was opened
     float menuValue = 0.0f;
+    bool valueFieldHeld = false; // the key's value field is being dragged or typed into
+    float fieldValue = 0.0f;     // what it holds meanwhile, shown by the running tracks only
+    PanelRect valueField{0, 0, 0, 0};
 };
 
 // The row view's columns between frames.
@@ -162,12 +171,6 @@ enum class Answer
     overwrite,    // save over what is on disk
     restore,      // make the journal's edits again
     discard,      // remove the journal
-};
-
-// Where a panel sits in the window, in pixels from the top left.
-struct PanelRect
-{
-    float x, y, width, height;
 };
 
 // The workbench's proportions as the user dragged them with the splitters, each a share of the

@@ -1219,6 +1219,45 @@ namespace
 
 namespace
 {
+    // The selected key's value scrubs in its field: dragged sideways, the picture follows each
+    // value while the document waits; let go, the value is one step of the history.
+    TEST_F(EditingStudio, AKeysValueScrubbedInItsFieldIsFollowedByThePictureAndIsOneStep)
+    {
+        auto value = [] {
+            for (const Choreography::Key& key : studio->Edits().Document().Find("Kel Fade")->keys)
+                if (key.row == 512)
+                    return key.value;
+            return -1.0f;
+        };
+        Open(EditorView::curves, {"Kel Fade"}, 27.5 * Sync::Instance().rowRate);
+        StudioModel& model = studio->Model();
+        model.selectedKeys = {Choreography::KeyRef{"Kel Fade", 512}};
+        Settle();
+        std::vector<unsigned char> before = Picture();
+        ASSERT_EQ(value(), 1.0f);
+        model.preview.choice = PreviewScale::Choice::full;
+        PanelRect field = model.curveEditor.valueField;
+        ASSERT_GT(field.width, 0.0f);
+        ImVec2 from(field.x + field.width / 2.0f, field.y + field.height / 2.0f);
+        Mouse(SDL_MOUSEMOTION, from);
+        Mouse(SDL_MOUSEBUTTONDOWN, from);
+        for (int step = 1; step <= 4; ++step)
+            Mouse(SDL_MOUSEMOTION, ImVec2(from.x - 25.0f * static_cast<float>(step), from.y));
+        std::vector<unsigned char> held = Picture();
+        EXPECT_FALSE(held == before) << "the picture follows the value";
+        EXPECT_EQ(value(), 1.0f) << "the document waits for the release";
+        EXPECT_EQ(studio->Edits().UndoSteps(), 0u);
+        Mouse(SDL_MOUSEBUTTONUP, ImVec2(from.x - 100.0f, from.y));
+        studio->Frame(false);
+        EXPECT_LT(value(), 0.9f);
+        EXPECT_EQ(studio->Edits().UndoSteps(), 1u) << "the whole scrub is one step";
+        EXPECT_TRUE(Picture() == held) << "let go, the picture is the one the scrub showed";
+        model.preview.choice = PreviewScale::Choice::automatic;
+        Press(SDLK_z, KMOD_LCTRL);
+        EXPECT_EQ(studio->Edits().Document().Text(), original);
+        EXPECT_TRUE(Picture() == before);
+    }
+
     // Dragging the playhead over stopped music is heard: grains of the music where the playhead
     // is, the last where the hand stopped, none while it stands still or after it is let go, and
     // none while the music plays by itself.
