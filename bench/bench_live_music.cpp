@@ -21,16 +21,12 @@
 #include "Score.h"
 #include "Studio.h"
 #include "Sync.h"
+#include "SecondsNow.h"
 
 namespace
 {
     constexpr const char* scorePath = "content/pell00r-wirlow.score";
     constexpr int rounds = 4;
-
-    double Now()
-    {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
 
     std::string ReadText(const std::string& path)
     {
@@ -42,19 +38,19 @@ namespace
     {
         Synth::RenderOptions options;
         options.threads = threads;
-        double start = Now();
+        double start = SecondsNow();
         song = Synth::Render(score, nullptr, options);
-        return Now() - start;
+        return SecondsNow() - start;
     }
 
     // Interface updates a second while the studio plays, for a few seconds or until stop().
     double InterfaceRate(Studio& studio, double seconds, const std::function<bool()>& stop)
     {
         int before = studio.InterfaceFrames();
-        double start = Now();
-        while (Now() - start < seconds && !stop())
+        double start = SecondsNow();
+        while (SecondsNow() - start < seconds && !stop())
             studio.Frame(true);
-        return (studio.InterfaceFrames() - before) / (Now() - start);
+        return (studio.InterfaceFrames() - before) / (SecondsNow() - start);
     }
 }
 
@@ -91,10 +87,10 @@ int main()
         options.warmMusic = true;
         Studio studio(options);
         studio.Settle();
-        double warmStart = Now();
-        while (!studio.Music().Warmed() && Now() - warmStart < 120.0)
+        double warmStart = SecondsNow();
+        while (!studio.Music().Warmed() && SecondsNow() - warmStart < 120.0)
             studio.Frame(true);
-        std::printf("Studio started; the score's warming render (nice 19, unheard) took %.2f s more\n\n", Now() - warmStart);
+        std::printf("Studio started; the score's warming render (nice 19, unheard) took %.2f s more\n\n", SecondsNow() - warmStart);
         StudioModel& model = studio.Model();
         studio.GetTransport().Play();
         double idleRate = InterfaceRate(studio, 4.0, [] { return false; });
@@ -122,24 +118,24 @@ int main()
             studio.GetTransport().Seek(studio.GetTransport().Rows() > 900 ? 400.0 : studio.GetTransport().Rows());
             int swaps = model.music.swaps;
             std::ofstream(scorePath, std::ios::binary | std::ios::trunc) << (round % 2 == 0 ? edited : original);
-            double saved = Now();
+            double saved = SecondsNow();
             // Frame by frame to the swap: the playhead before and after the frame that swaps, against
             // the wall clock, and the interface's rate while the render runs.
-            double rowsBefore = studio.GetTransport().Rows(), clockBefore = Now();
+            double rowsBefore = studio.GetTransport().Rows(), clockBefore = SecondsNow();
             double renderStart = 0.0;
             int renderFrames = 0;
-            while (model.music.swaps == swaps && Now() - saved < 120.0)
+            while (model.music.swaps == swaps && SecondsNow() - saved < 120.0)
             {
                 rowsBefore = studio.GetTransport().Rows();
-                clockBefore = Now();
+                clockBefore = SecondsNow();
                 studio.Frame(true);
                 if (renderStart == 0.0 && model.music.rendering)
                 {
-                    renderStart = Now();
+                    renderStart = SecondsNow();
                     renderFrames = studio.InterfaceFrames();
                 }
             }
-            double swapped = Now();
+            double swapped = SecondsNow();
             double movedMs = (studio.GetTransport().Rows() - rowsBefore) / Sync::Instance().rowRate * 1000.0;
             double clockMs = (swapped - clockBefore) * 1000.0;
             double rendering = renderStart > 0.0 ? (studio.InterfaceFrames() - renderFrames) / (swapped - renderStart) : 0.0;

@@ -23,17 +23,13 @@
 #include "LaneSurvey.h"
 #include "Layout.h"
 #include "Studio.h"
+#include "SecondsNow.h"
 
 namespace
 {
     constexpr int width = 1280;
     constexpr int height = 800;
     constexpr double measureSeconds = 6.0;
-
-    double Now()
-    {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
 
     double CpuSeconds()
     {
@@ -74,15 +70,15 @@ namespace
     {
         int interfaceBefore = studio.InterfaceFrames();
         int picturesBefore = studio.Model().timing.demoFrames;
-        double start = Now();
+        double start = SecondsNow();
         double cpuBefore = CpuSeconds();
         int frame = 0;
-        while (Now() - start < measureSeconds)
+        while (SecondsNow() - start < measureSeconds)
         {
             hand(frame++);
             studio.Frame(true);
         }
-        double seconds = Now() - start;
+        double seconds = SecondsNow() - start;
         return Rates{(studio.InterfaceFrames() - interfaceBefore) / seconds,
                      (studio.Model().timing.demoFrames - picturesBefore) / seconds, studio.Model().timing.scale,
                      (CpuSeconds() - cpuBefore) / seconds};
@@ -195,15 +191,15 @@ int main(int argc, char** argv)
         std::int32_t row = static_cast<std::int32_t>(transport.Rows());
         model.Edit(Choreography::SetKey("Invert", row, static_cast<float>(edit % 2), KeyType::Step));
         unsigned revision = studio.Edits().TracksRevision();
-        double start = Now();
-        while (model.timing.tracksRevision < revision && Now() - start < 10.0)
+        double start = SecondsNow();
+        while (model.timing.tracksRevision < revision && SecondsNow() - start < 10.0)
             studio.Frame(true);
         // Pictures completed since the edit, the one that shows it included; one finished before
         // and still on its way to the interface does not count.
         const std::vector<FrameTimes::Sample>& drawn = model.timing.pictureTimes.samples;
         pictures.push_back(static_cast<int>(std::count_if(drawn.begin(), drawn.end(),
                                                           [start](const FrameTimes::Sample& sample) { return sample.at > start; })));
-        milliseconds.push_back((Now() - start) * 1000.0);
+        milliseconds.push_back((SecondsNow() - start) * 1000.0);
     }
     transport.Pause();
     while (studio.Edits().Undo())
@@ -217,10 +213,10 @@ int main(int argc, char** argv)
 
     studio.Settle();
     double cpuBefore = CpuSeconds();
-    double start = Now();
-    while (Now() - start < measureSeconds)
+    double start = SecondsNow();
+    while (SecondsNow() - start < measureSeconds)
         studio.Frame(true);
-    double cpu = (CpuSeconds() - cpuBefore) / (Now() - start);
+    double cpu = (CpuSeconds() - cpuBefore) / (SecondsNow() - start);
     std::printf("Paused and idle: %.1f%% of a core (the whole process)\n", cpu * 100.0);
     if (lanes)
         std::printf("The lanes' survey %s\n", studio.Lanes()->Done() ? "had finished by the end: rows after it ran without it"

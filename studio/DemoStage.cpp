@@ -18,6 +18,7 @@
 #include "VrelSucks.h"
 #include "WindowFramebuffer.h"
 #include "Zemb/Exception.h"
+#include "SecondsNow.h"
 
 namespace
 {
@@ -39,11 +40,6 @@ namespace
 
     // Looked up here rather than in the engine's table: only the studio copies frames.
     PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
-
-    double Now()
-    {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
 }
 
 DemoStage::DemoStage() : shown(0), finished(-1)
@@ -107,7 +103,7 @@ int DemoStage::FreeSlot() const
 
 FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale, const DisplayRequest& display)
 {
-    double began = Now();
+    double began = SecondsNow();
     FrameReport report;
     report.serial = serial;
     report.revision = revision;
@@ -127,7 +123,7 @@ FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale, con
     valuesBeingRead = &report.values;
     Sync::valueRead = &RecordValue;
     passTimer->BeginFrame();
-    double started = Now();
+    double started = SecondsNow();
     try
     {
         demo->Update();
@@ -136,7 +132,7 @@ FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale, con
     {
         report.error = FormatReport(exception).CStr();
     }
-    double drawn = Now();
+    double drawn = SecondsNow();
     passTimer->EndFrame();
     Sync::valueRead = nullptr;
     valuesBeingRead = nullptr;
@@ -175,7 +171,7 @@ FrameReport DemoStage::Draw(unsigned serial, unsigned revision, float scale, con
     report.windowPicture = window.GetTexture(0)->GetId();
     report.framePicture = frame.GetTexture(0)->GetId();
     report.cpuMilliseconds = (drawn - started) * 1000.0;
-    report.finishedAt = Now();
+    report.finishedAt = SecondsNow();
     report.drawMilliseconds = (report.finishedAt - began) * 1000.0;
     return report;
 }

@@ -18,6 +18,7 @@
 #include "Wav.h"
 
 #include "Zemb/Exception.h"
+#include "SecondsNow.h"
 
 namespace
 {
@@ -28,11 +29,6 @@ namespace
     // The warming render takes only what nothing else wants.
     constexpr int warmNice = 19;
     const char* const bakeScript = "scripts/make-music.sh";
-
-    double Now()
-    {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
 
     // The last line a command printed, for the status line.
     std::string LastLine(const std::string& text)
@@ -103,7 +99,7 @@ bool LiveMusic::Load(StudioModel& model)
 
 void LiveMusic::Changed(StudioModel& model)
 {
-    double seen = Now();
+    double seen = SecondsNow();
     std::optional<Synth::Score> score = Parse(model);
     if (!score)
         return;
@@ -180,7 +176,7 @@ void LiveMusic::RenderLoop()
         auto samples = std::make_shared<const std::vector<short>>(Synth::Interleaved16(song));
         std::lock_guard<std::mutex> hold(lock);
         finished = std::move(samples);
-        finishedSeconds = Now() - seenAt;
+        finishedSeconds = SecondsNow() - seenAt;
     }
 }
 

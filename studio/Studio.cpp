@@ -44,6 +44,7 @@
 #include "Window.h"
 #include "WindowFramebuffer.h"
 #include "Zemb/Exception.h"
+#include "SecondsNow.h"
 
 namespace
 {
@@ -62,11 +63,6 @@ namespace
     {
         std::size_t slash = path.find_last_of('/');
         return slash == std::string::npos ? "." : path.substr(0, slash);
-    }
-
-    double Now()
-    {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     }
 }
 
@@ -302,7 +298,7 @@ bool Studio::Frame(bool mayWait)
     unsigned revisionBefore = seenRevision;
     TakeEdits();
     KeepJournal(false);
-    model->shuttle.Update(Now());
+    model->shuttle.Update(SecondsNow());
     if (transport->Update())
         needsDraw = true;
 
@@ -364,7 +360,7 @@ bool Studio::Frame(bool mayWait)
         quit = true;
     }
     SDL_GL_SwapWindow(window->GetHandle());
-    double now = Now();
+    double now = SecondsNow();
     if (lastInterfaceAt > 0.0)
         model->timing.interfaceTimes.Add(now, (now - lastInterfaceAt) * 1000.0);
     lastInterfaceAt = now;
@@ -432,22 +428,22 @@ void Studio::Pace()
 {
     // Nothing to wait for when the display's refresh already paced the swap.
     double rate = pictureThread->Busy() ? sharingRate : displayRate;
-    double left = 1.0 / rate - (Now() - pacedAt);
+    double left = 1.0 / rate - (SecondsNow() - pacedAt);
     if (left > 0.001)
         SDL_Delay(static_cast<Uint32>(left * 1000.0));
-    pacedAt = Now();
+    pacedAt = SecondsNow();
 }
 
 bool Studio::Settle(double timeoutSeconds)
 {
     // Still, the picture to wait for is the newest asked; moving, a new one is always asked, so
     // the one asked for now will do.
-    double until = Now() + timeoutSeconds;
+    double until = SecondsNow() + timeoutSeconds;
     if (!Frame(false))
         return false;
     unsigned target = requestedPicture;
     int after = 0;
-    while (Now() < until)
+    while (SecondsNow() < until)
     {
         if (!Moving())
             target = requestedPicture;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "Panels.h"
+#include "SecondsNow.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ namespace
         const float height = 48.0f;
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), IM_COL32(25, 28, 36, 255));
-        double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        double now = SecondsNow();
         const float topMs = 250.0f;
         auto y = [&](float ms) { return at.y + height - std::min(ms, topMs) / topMs * height; };
         draw->AddLine(ImVec2(at.x, y(100.0f)), ImVec2(at.x + width, y(100.0f)), IM_COL32(90, 90, 90, 255));
