@@ -279,28 +279,36 @@ namespace
         // double-clicked or opened with Enter it is typed. Either way the picture follows at once
         // through the running tracks, and the document takes the value, one step of its
         // history, when the field lets go.
+        // The value goes to the key the field was taken hold of for, whatever is selected by the
+        // time it is let go.
         CurveEditorState& state = model.curveEditor;
+        bool sameKey = state.fieldKey.track == track && state.fieldKey.row == row;
         if (state.valueFieldHeld)
             value = state.fieldValue;
         float speed = static_cast<float>(std::max(1e-4, (model.curveValues.high - model.curveValues.low) / 300.0));
         bool changed = ImGui::DragFloat("##value", &value, speed, 0.0f, 0.0f, "%g");
         state.valueField = PanelRect{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectSize().x,
                                      ImGui::GetItemRectSize().y};
+        if (ImGui::IsItemActivated())
+            state.fieldKey = Choreography::KeyRef{track, row};
+        else if (state.valueFieldHeld && !sameKey)
+            ImGui::ClearActiveID(); // the selection moved on under the hand: the field lets go
         state.valueFieldHeld = ImGui::IsItemActive();
+        const Choreography::KeyRef held = state.fieldKey;
         if (state.valueFieldHeld)
         {
             state.fieldValue = value;
             // Dragged, the picture moves as with a key; typed, each value is a still picture.
             model.dragging = model.dragging || !ImGui::TempInputIsActive(ImGui::GetItemID());
             std::string why;
-            if (changed && !model.edits.Preview(*Choreography::SetValue(track, row, value), why))
+            if (changed && !model.edits.Preview(*Choreography::SetValue(held.track, held.row, value), why))
                 model.edits.EndPreview();
         }
         if (ImGui::IsItemDeactivated())
         {
             model.edits.EndPreview();
-            if (ImGui::IsItemDeactivatedAfterEdit() && value != key->value)
-                model.Edit(Choreography::SetValue(track, row, value));
+            if (ImGui::IsItemDeactivatedAfterEdit() && sameKey && value != key->value)
+                model.Edit(Choreography::SetValue(held.track, held.row, value));
         }
         ImGui::SameLine();
         const char* names[] = {"step", "linear", "smooth", "ramp"};

@@ -124,6 +124,7 @@ struct CurveEditorState
     std::int32_t menuRow = 0; // where the plot's menu was opened
     float menuValue = 0.0f;
     bool valueFieldHeld = false; // the key's value field is being dragged or typed into
+    Choreography::KeyRef fieldKey{"", 0}; // the key it was taken hold of for
     float fieldValue = 0.0f;     // what it holds meanwhile, shown by the running tracks only
     PanelRect valueField{0, 0, 0, 0};
 };

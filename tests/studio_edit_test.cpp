@@ -1256,6 +1256,19 @@ namespace
         Press(SDLK_z, KMOD_LCTRL);
         EXPECT_EQ(studio->Edits().Document().Text(), original);
         EXPECT_TRUE(Picture() == before);
+
+        // The selection moving on under the hand (Tab to the next key) lets the field go: neither
+        // key takes the value.
+        Mouse(SDL_MOUSEMOTION, from);
+        Mouse(SDL_MOUSEBUTTONDOWN, from);
+        Mouse(SDL_MOUSEMOTION, ImVec2(from.x - 50.0f, from.y));
+        Press(SDLK_TAB);
+        ASSERT_EQ(model.selectedKeys.size(), 1u);
+        EXPECT_NE(model.selectedKeys[0].row, 512);
+        Mouse(SDL_MOUSEMOTION, ImVec2(from.x - 80.0f, from.y));
+        Mouse(SDL_MOUSEBUTTONUP, ImVec2(from.x - 80.0f, from.y));
+        studio->Frame(false);
+        EXPECT_EQ(studio->Edits().Document().Text(), original);
     }
 
     // Dragging the playhead over stopped music is heard: grains of the music where the playhead
