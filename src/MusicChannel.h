@@ -88,7 +88,7 @@ private:
     bool looping;
     uint32_t loopInMs;
     uint64_t loopOutFrame; // the first frame not played before the wrap
-    bool paused;
+    bool paused;               // as last set; pausing, playing and grains come from one thread
     bool grainsPlaying;        // paused, the device running for grains
     SDL_AudioStream* grains;   // their converter, made at the first grain
     int grainsRate = 0;        // the format it converts from
