@@ -23,6 +23,7 @@
 #include "DemoTracks.h"
 #include "Layout.h"
 #include "LayoutFile.h"
+#include "ProductionCopy.h"
 #include "ScratchFolder.h"
 #include "ScrubVoice.h"
 #include "Studio.h"
@@ -145,14 +146,7 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            scratch = std::make_unique<ScratchFolder>("studio-edit");
-            namespace fs = std::filesystem;
-            fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(scratch->Path() / "content");
-            fs::copy(KELVO_SOURCE_DIR "/" + source, scratch->Path() / source);
-            fs::copy(KELVO_SOURCE_DIR "/" + score, scratch->Path() / score);
-            previousFolder = fs::current_path();
-            fs::current_path(scratch->Path());
+            scratch = std::make_unique<ProductionCopy>("studio-edit", std::vector<std::string>{source, score});
             original = ReadText(source);
             // A layout a user kept: the values panel made a little shorter.
             std::string why;
@@ -171,7 +165,6 @@ namespace
         static void TearDownTestSuite()
         {
             studio.reset();
-            std::filesystem::current_path(previousFolder);
             scratch.reset();
         }
 
@@ -309,15 +302,13 @@ namespace
             return studio->ReadPicture();
         }
 
-        static std::unique_ptr<ScratchFolder> scratch;
+        static std::unique_ptr<ProductionCopy> scratch;
         static std::unique_ptr<Studio> studio;
-        static std::filesystem::path previousFolder;
         static std::string original;
     };
 
-    std::unique_ptr<ScratchFolder> EditingStudio::scratch;
+    std::unique_ptr<ProductionCopy> EditingStudio::scratch;
     std::unique_ptr<Studio> EditingStudio::studio;
-    std::filesystem::path EditingStudio::previousFolder;
     std::string EditingStudio::original;
 
     // The title's first syllable comes in on the drop's first beat (17:1, row 512); dragged a

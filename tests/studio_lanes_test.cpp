@@ -23,6 +23,7 @@
 #include "DemoTracks.h"
 #include "Editing.h"
 #include "LaneSurvey.h"
+#include "ProductionCopy.h"
 #include "ScratchFolder.h"
 #include "Studio.h"
 #include "Survey.h"
@@ -192,12 +193,7 @@ echo done
     protected:
         static void SetUpTestSuite()
         {
-            scratch = std::make_unique<ScratchFolder>("studio-lanes");
-            fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(scratch->Path() / "content");
-            fs::copy(KELVO_SOURCE_DIR "/content/kelvorandum.tracks", scratch->Path() / "content/kelvorandum.tracks");
-            previousFolder = fs::current_path();
-            fs::current_path(scratch->Path());
+            scratch = std::make_unique<ProductionCopy>("studio-lanes", std::vector<std::string>{"content/kelvorandum.tracks"});
             StudioOptions options;
             options.at = 30.0;
             options.width = 1100;
@@ -212,7 +208,6 @@ echo done
         static void TearDownTestSuite()
         {
             studio.reset();
-            fs::current_path(previousFolder);
             scratch.reset();
         }
 
@@ -270,14 +265,12 @@ echo done
             return ImVec2(axis.X(model.time.Rows(seconds)), lanes.y + 3.0f);
         }
 
-        static std::unique_ptr<ScratchFolder> scratch;
+        static std::unique_ptr<ProductionCopy> scratch;
         static std::unique_ptr<Studio> studio;
-        static fs::path previousFolder;
     };
 
-    std::unique_ptr<ScratchFolder> StudioWithLanes::scratch;
+    std::unique_ptr<ProductionCopy> StudioWithLanes::scratch;
     std::unique_ptr<Studio> StudioWithLanes::studio;
-    fs::path StudioWithLanes::previousFolder;
 
     TEST_F(StudioWithLanes, AnUnsavedStrobeTurnsItsSecondsRedAndAClickOnThemSeeksToWhereTheyBegin)
     {

@@ -30,6 +30,7 @@
 #include "LayoutFile.h"
 #include "MusicTime.h"
 #include "PictureDifference.h"
+#include "ProductionCopy.h"
 #include "RunProgram.h"
 #include "ScratchFolder.h"
 #include "ScrubVoice.h"
@@ -420,14 +421,7 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            scratch = std::make_unique<ScratchFolder>("studio");
-            namespace fs = std::filesystem;
-            fs::copy(KELVO_SOURCE_DIR "/Data", scratch->Path() / "Data", fs::copy_options::recursive);
-            fs::create_directories(scratch->Path() / "content");
-            fs::copy(KELVO_SOURCE_DIR "/content/kelvorandum.tracks",
-                     scratch->Path() / "content/kelvorandum.tracks");
-            previousFolder = fs::current_path();
-            fs::current_path(scratch->Path());
+            scratch = std::make_unique<ProductionCopy>("studio", std::vector<std::string>{"content/kelvorandum.tracks"});
             StudioOptions options;
             options.at = 30.0;
             options.width = 1100;
@@ -439,7 +433,6 @@ namespace
         static void TearDownTestSuite()
         {
             studio.reset();
-            std::filesystem::current_path(previousFolder);
             scratch.reset();
         }
 
@@ -493,14 +486,12 @@ namespace
             studio->Frame(false);
         }
 
-        static std::unique_ptr<ScratchFolder> scratch;
+        static std::unique_ptr<ProductionCopy> scratch;
         static std::unique_ptr<Studio> studio;
-        static std::filesystem::path previousFolder;
     };
 
-    std::unique_ptr<ScratchFolder> RunningStudio::scratch;
+    std::unique_ptr<ProductionCopy> RunningStudio::scratch;
     std::unique_ptr<Studio> RunningStudio::studio;
-    std::filesystem::path RunningStudio::previousFolder;
 
     TEST_F(RunningStudio, SeekPauseAndLoopMoveTheMusicClockExactly)
     {
