@@ -195,10 +195,8 @@ namespace
         float thickness = primary ? 2.0f : 1.2f;
         std::size_t next = 0; // the first key after the sample
         ImVec2 previous;
-        // Counted in whole pixels: a window ImGui has just brought back may sit far off screen,
-        // where adding a pixel to a float no longer moves it.
-        int columns = static_cast<int>(std::clamp(frame.plot.width, 0.0f, 16384.0f));
-        for (int column = 0; column <= columns; ++column)
+        const SampleSpan span = VisibleSamples(*draw, frame.plot.x, frame.plot.x + frame.plot.width, 1.0f);
+        for (int column = span.first; column <= span.last; ++column)
         {
             float x = frame.plot.x + static_cast<float>(column);
             double row = frame.Row(x);
@@ -206,7 +204,7 @@ namespace
                 ++next;
             ImVec2 point(x, frame.Y(model.edits.ValueAt(track.name, row)));
             ImU32 colour = next == 0 ? IM_COL32(150, 150, 150, alpha) : InterpolationColour(track.keys[next - 1].type, alpha);
-            if (column > 0)
+            if (column > span.first)
                 draw->AddLine(previous, point, colour, thickness);
             previous = point;
         }

@@ -2,6 +2,9 @@
 // decides where it goes. The editor's header and the interpolation colours are shared here.
 #include "Panels.h"
 
+#include <algorithm>
+#include <cmath>
+
 bool BeginPanel(const char* title, const PanelRect& rect, ImGuiWindowFlags extraFlags)
 {
     ImGui::SetNextWindowPos(ImVec2(rect.x, rect.y), ImGuiCond_Always);
@@ -22,6 +25,21 @@ ImVec4 PanelBackground()
     const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     auto over = [&](float under, float colour) { return colour * background.w + under * (1.0f - background.w); };
     return ImVec4(over(0.08f, background.x), over(0.08f, background.y), over(0.09f, background.z), 1.0f);
+}
+
+SampleSpan VisibleSamples(const ImDrawList& draw, float left, float right, float step)
+{
+    const double from = std::max(left, draw.GetClipRectMin().x);
+    const double to = std::min(right, draw.GetClipRectMax().x);
+    if (!(to >= from) || !(step > 0.0f) || !std::isfinite(from) || !std::isfinite(to)) // NaN fails every test
+        return {};
+    const double samples = std::floor((static_cast<double>(right) - left) / step);
+    if ((to - left) / step > 1e7) // no panel is that wide: a window in flight, and floats lose the pixels anyway
+        return {};
+    SampleSpan span;
+    span.first = static_cast<int>(std::max(0.0, std::floor((from - left) / step) - 1.0));
+    span.last = static_cast<int>(std::min(samples, std::ceil((to - left) / step) + 1.0));
+    return span;
 }
 
 ImU32 InterpolationColour(KeyType type, int alpha)

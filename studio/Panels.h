@@ -45,6 +45,17 @@ void DrawDialogs(StudioModel& model);
 bool CurveEditorTakes(const EditorKey& key);
 bool RowViewTakes(const StudioModel& model, const EditorKey& key);
 
+// The samples, every step pixels from left (sample 0) to right, that the draw list's clip rectangle
+// shows, with one more each side so a line reaches the edge. ImGui culls nothing by itself: a
+// per-pixel loop over a panel's whole width pays, on a software renderer, for what no one sees.
+// An empty span (last < first) when nothing shows, or when the window is off in the far distance.
+struct SampleSpan
+{
+    int first = 0;
+    int last = -1;
+};
+SampleSpan VisibleSamples(const ImDrawList& draw, float left, float right, float step);
+
 // Shared by the panels that show keys: one colour per interpolation, the same everywhere.
 ImU32 InterpolationColour(KeyType type, int alpha = 255);
 // The Curves | Rows switch at the top of the editor's panels; marks the panel as the one

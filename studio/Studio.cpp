@@ -36,6 +36,7 @@
 #include "PngFile.h"
 #include "ScrubVoice.h"
 #include "SignalCatcher.h"
+#include "SixteenBitDrawData.h"
 #include "RenderTarget.h"
 #include "Sync.h"
 #include "Texture.h"
@@ -135,6 +136,7 @@ void Studio::Start(const StudioOptions& options)
     ImGui::GetStyle().ItemSpacing.y = 3.0f; // more rows of values and timings in the same room
     ImGui_ImplSDL2_InitForOpenGL(window->GetHandle(), SDL_GL_GetCurrentContext());
     ImGui_ImplOpenGL2_Init();
+    SixteenBitDrawData::AllowLargeLists();
     // The interface is drawn pixel for pixel, so its font atlas needs no filtering, which a
     // software renderer pays for on every pixel of every panel.
     ImGui_ImplOpenGL2_CreateFontsTexture();
@@ -964,9 +966,12 @@ void Studio::BuildInterface(int width, int height)
     // Set again by the panels while the pointer scrubs or drags.
     model->scrubbing = false;
     model->dragging = false;
+    // A double-click on the picture switches to or from the whole window as the picture panel is
+    // drawn; the rest of this frame keeps to the layout computed for it, the switch shows next frame.
     StudioLayout layout = ComputeLayout(width, height, model->layout);
+    const bool fullPicture = model->layout.fullPicture;
     DrawPicturePanel(*model, layout.picture);
-    if (model->layout.fullPicture)
+    if (fullPicture)
         model->editorHasKeyboard = false;
     else
     {
@@ -1010,7 +1015,8 @@ void Studio::RenderInterface(int width, int height)
     glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)ImGui::GetIO().Fonts->TexID);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    SixteenBitDrawData pieces(*ImGui::GetDrawData());
+    ImGui_ImplOpenGL2_RenderDrawData(pieces.Data());
     glPopClientAttrib();
     glPopAttrib();
     ++interfaceFrames;

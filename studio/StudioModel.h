@@ -99,7 +99,10 @@ struct CopiedKey
 // Where a panel sits in the window, in pixels from the top left.
 struct PanelRect
 {
-    float x, y, width, height;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
 };
 
 // The curve editor's mouse between frames: what a press began, and where.

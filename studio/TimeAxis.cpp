@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Panels.h"
+
 namespace
 {
     constexpr double minimumSpanRows = 16.0; // two beats: the deepest zoom
@@ -122,9 +124,9 @@ void TimeAxis::DrawWaveform(ImDrawList* draw, ImVec2 min, ImVec2 max, const Wave
 {
     float middle = (min.y + max.y) * 0.5f;
     float half = (max.y - min.y) * 0.5f - 2.0f;
-    // Counted in whole pixels: far off screen, adding a pixel to a float no longer moves it.
-    int columns = static_cast<int>(std::clamp(max.x - min.x, 0.0f, 16384.0f));
-    for (int column = 0; column < columns; ++column)
+    // Only the columns that show (a column spans a pixel, so the last starts a pixel before the edge).
+    const SampleSpan span = VisibleSamples(*draw, min.x, max.x - 1.0f, 1.0f);
+    for (int column = span.first; column <= span.last; ++column)
     {
         float x = min.x + static_cast<float>(column);
         Waveform::Peak peak = waveform.Range(time.Seconds(Row(x)), time.Seconds(Row(x + 1.0f)));

@@ -13,6 +13,8 @@ namespace
 
     void Sparkline(const StudioModel& model, const Choreography::Track& track, ImVec2 min, ImVec2 max)
     {
+        if (!ImGui::IsRectVisible(min, max)) // scrolled out of the panel
+            return;
         ImDrawList* draw = ImGui::GetWindowDrawList();
         draw->AddRectFilled(min, max, IM_COL32(20, 22, 26, 255));
         if (track.keys.empty())
@@ -32,18 +34,14 @@ namespace
         const TimeView& view = model.overview;
         auto rowAt = [&](float x) { return view.firstRow + (x - min.x) / (max.x - min.x) * (view.lastRow - view.firstRow); };
         auto yOf = [&](float value) { return max.y - 2.0f - (value - low) / (high - low) * (max.y - min.y - 4.0f); };
-        ImVec2 previous;
-        // Counted in samples: a window ImGui has just brought back may sit far off screen, where
-        // adding a step to a float no longer moves it.
-        int samples = static_cast<int>(std::clamp((max.x - min.x) / sparklineStep, 0.0f, 8192.0f));
-        for (int sample = 0; sample <= samples; ++sample)
+        // One polyline over the samples that show: far fewer vertices than a line per sample.
+        const SampleSpan span = VisibleSamples(*draw, min.x, max.x, sparklineStep);
+        for (int sample = span.first; sample <= span.last; ++sample)
         {
             float x = min.x + static_cast<float>(sample) * sparklineStep;
-            ImVec2 point(x, yOf(model.edits.ValueAt(track.name, rowAt(x))));
-            if (sample > 0)
-                draw->AddLine(previous, point, IM_COL32(120, 190, 255, 255));
-            previous = point;
+            draw->PathLineTo(ImVec2(x + 0.5f, yOf(model.edits.ValueAt(track.name, rowAt(x))) + 0.5f));
         }
+        draw->PathStroke(IM_COL32(120, 190, 255, 255), 0, 1.0f);
         double playhead = model.transport.Rows();
         if (playhead >= view.firstRow && playhead <= view.lastRow)
         {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -38,6 +39,7 @@
 #include "Editing.h"
 #include "RecoveryJournal.h"
 #include "ShaderLog.h"
+#include "SixteenBitDrawData.h"
 #include "StbImage.h"
 #include "Studio.h"
 #include "StudioTracks.h"
@@ -293,6 +295,72 @@ namespace
             << "caught up, the clock is the wall's again";
         queue.Apply(io, KMOD_NONE, now);
         EXPECT_GT(io.DeltaTime, 0.0f) << "ImGui needs time to pass";
+    }
+
+    // A window of more vertices than 16-bit indices reach, drawn in two interleaved channels (as
+    // columns and tables draw): cut into pieces, every command starts at vertex 0 and indexes only
+    // vertices its piece holds, and the triangles drawn, in order, are the very same.
+    TEST(StudioDrawData, AListPastSixteenBitIndicesIsCutIntoPiecesThatDrawTheSameTriangles)
+    {
+        ImGuiContext* context = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(800, 600);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        SixteenBitDrawData::AllowLargeLists();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("many");
+        ImDrawList* draw = ImGui::GetWindowDrawList();
+        draw->ChannelsSplit(2);
+        for (int i = 0; i < 40000; ++i)
+        {
+            draw->ChannelsSetCurrent(i % 2);
+            float x = static_cast<float>(i % 700), y = static_cast<float>(i / 700 * 9);
+            draw->AddRectFilled(ImVec2(x, y), ImVec2(x + 5, y + 7), IM_COL32(i % 251, i % 241, 200, 255));
+        }
+        draw->ChannelsMerge();
+        ImGui::End();
+        ImGui::Render();
+
+        using Triangles = std::vector<std::tuple<float, float, ImU32, ImTextureID>>;
+        auto triangles = [](const ImDrawData& data, bool offsets) {
+            Triangles out;
+            for (int n = 0; n < data.CmdListsCount; ++n)
+            {
+                const ImDrawList& list = *data.CmdLists[n];
+                for (const ImDrawCmd& command : list.CmdBuffer)
+                {
+                    EXPECT_TRUE(offsets || command.VtxOffset == 0);
+                    for (unsigned int i = 0; i < command.ElemCount; ++i)
+                    {
+                        unsigned int vertex = command.VtxOffset + list.IdxBuffer[static_cast<int>(command.IdxOffset + i)];
+                        if (vertex >= static_cast<unsigned int>(list.VtxBuffer.Size))
+                        {
+                            ADD_FAILURE() << "index past the list's vertices";
+                            return out;
+                        }
+                        const ImDrawVert& v = list.VtxBuffer[static_cast<int>(vertex)];
+                        out.emplace_back(v.pos.x, v.pos.y, v.col, command.TextureId);
+                    }
+                }
+            }
+            return out;
+        };
+        const ImDrawData& data = *ImGui::GetDrawData();
+        int largest = 0;
+        for (int n = 0; n < data.CmdListsCount; ++n)
+            largest = std::max(largest, data.CmdLists[n]->VtxBuffer.Size);
+        ASSERT_GT(largest, 2 * 65536) << "the window needs three pieces at least";
+        Triangles expected = triangles(data, true);
+
+        SixteenBitDrawData pieces(data);
+        EXPECT_GT(pieces.Data()->CmdListsCount, data.CmdListsCount);
+        EXPECT_TRUE(triangles(*pieces.Data(), false) == expected);
+        ImGui::DestroyContext(context);
     }
 
     TEST(StudioWaveform, DecodesTheMusicOnceAndAnswersRanges)
