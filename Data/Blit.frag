@@ -35,22 +35,26 @@ void main()
     float spread = smoothstep(0.02, 0.12, length(gradient));
     vec2 offset = along * spread * 2.0 * footprint;
 
-    // A silhouette's steps are longer than any such blend reaches, but the scene knows where the
-    // solid's edge runs through each pixel: its alpha rises from 0 away from the solids through
-    // up to 0.5 just outside a silhouette (the share of the pixel the solid covers) to 1 on the
-    // solid. One texel up that slope lies the solid's colour, and a pixel outside the
-    // silhouette takes its share of it, with the first tap, moved there; on the solid and far
-    // from it the share is 0 and the two taps blend along the edge as above.
-    float rise = centre.a;
-    float share = min(rise, 1.0 - rise);
-    vec2 slope = vec2(dFdx(rise), dFdy(rise));
+    // A silhouette's steps are longer than any such blend reaches, but the scene knows how much of
+    // each pixel by a silhouette the solid covers: its alpha, 1 on the solid, 0 away from it,
+    // and between the two just outside a silhouette, rising to the solid. Over such a pixel the
+    // copy mixes what lies a texel down that slope (the background) with what lies a texel up it
+    // (the solid) by that coverage, so the steps become the slope the distance field knows,
+    // however long they are; elsewhere the two taps blend along the edge as above.
+    float cover = centre.a;
+    vec2 slope = vec2(dFdx(cover), dFdy(cover));
     vec2 up = slope * inversesqrt(dot(slope, slope) + 1e-12) * footprint * (4.0 / 3.0);
-    bool silhouette = share > 0.0;
-    vec4 first = Tap(texCoord + (silhouette ? up : offset));
-    vec4 second = Tap(texCoord - offset);
+    bool silhouette = cover > 0.0 && cover < 1.0;
+    vec2 apart = silhouette ? up : offset;
+    vec4 first = Tap(texCoord + apart);
+    vec4 second = Tap(texCoord - apart);
     vec4 smoothed = 0.25 * centre + 0.375 * (first + second);
+    // Where the background's texels know no share (a hole's rim, which the scene leaves out), the
+    // edge is left as the bilinear enlargement draws it: the texel up the slope may be a sliver
+    // of another surface, and mixing it in would dot the rim.
+    vec3 edge = second.a > 0.0 ? mix(second.rgb, first.rgb, cover) : centre.rgb;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
-    gl_FragColor = vec4(silhouette ? mix(centre.rgb, first.rgb, share) : smoothed.rgb, 0.0);
+    gl_FragColor = vec4(silhouette ? edge : smoothed.rgb, 0.0);
 #else
     vec4 first = Tap(texCoord + 0.5 * footprint);
     vec4 second = Tap(texCoord - 0.5 * footprint);

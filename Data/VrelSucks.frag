@@ -67,12 +67,12 @@ const float stageGain = 4.0;       // the stage's light against the toe: bright 
 const float pixelAngle = 0.00206;
 
 // What the frame's alpha tells the copy about silhouettes: 1 where the ray met a solid; where it
-// missed, the share of its pixel that the solid it passed nearest covers (0.5 when it passed at
-// the solid's edge, falling to 0 a pixel away and beyond). The copy lends such a pixel that share
-// of its neighbour's colour, so a silhouette's stair-steps become the slope the distance field
-// knows, however long the steps. The salt flat says so for its gates, whose beams run nearly
-// level across the frame in long steps; the other worlds leave 0 (the stage's march would pay
-// for the watching at every step more than its frame can spare).
+// missed, how much of the pixel the solid it passed nearest covers, as a pixel's width of ramp
+// just outside the solid: almost 1 where the ray grazed it, falling to 0 a pixel away and beyond.
+// A pixel about to meet the solid is already all but the solid's colour, so a silhouette moving
+// across the pixels leaves no step. The copy mixes background and solid by it. The salt flat
+// says so for its gates, whose beams run nearly level across the frame in long steps, and the
+// stage for its monoliths and sculpture; the hall and the sea leave 0.
 float edgeAlpha = 0.0;
 float nearest = pixelAngle;   // the closest pass of the march so far, as an angle
 
@@ -84,10 +84,10 @@ void Passing(float distance, float t)
     nearest = min(nearest, distance / t);
 }
 
-// The share of the pixel that the solid the ray passed nearest covers.
+// The share of the pixel that the solid the ray passed nearest covers, short of 1: a miss.
 float EdgeShare()
 {
-    return 0.5 - clamp(nearest, 0.0, pixelAngle) * (0.5 / pixelAngle);
+    return clamp(1.0 - nearest / pixelAngle, 0.0, 0.99);
 }
 
 // Values that depend on the uniforms only, unpacked once at the top of main.
@@ -217,6 +217,8 @@ vec3 SculptureSpace(vec3 p)
     return SculptureSpace(p, stretch);
 }
 
+const float carveMargin = 0.03; // a few pixels at the sculpture's usual distance
+
 float SlashField(vec3 q)
 {
     // Thin slabs across the body along a tilted axis, drifting slowly through it.
@@ -225,45 +227,54 @@ float SlashField(vec3 q)
 }
 
 // Everything of the sculpture but its core, with the core's distance in `core` (the core is the
-// lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core.
-float SculptureShell(vec3 p, out float core, out float part)
+// lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core. `outline`:
+// the distance to the sculpture's silhouettes, core and all, for what a passing ray came near,
+// leaving out the holes and cuts and a few pixels' width round them: there the distance is a
+// rough bound, and rays passing through would note shares that jump from pixel to pixel round
+// every hole.
+float SculptureShell(vec3 p, out float core, out float part, out float outline)
 {
     float stretch;
     vec3 q = SculptureSpace(p, stretch);
 
-    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    float frame = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
     // Round holes drilled along all three axes, a row of them through every bar.
     vec3 cell = mod(q + 0.25, 0.5) - 0.25;
     float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
-    outer = max(outer, -holes);
 
     vec3 r = innerTurn * q;
-    float inner = BoxFrame(r, 0.6, 0.045, 0.0) - 0.02;
+    float innerFrame = BoxFrame(r, 0.6, 0.045, 0.0) - 0.02;
     r.xy = ringTurn * r.xy;
     float ring = length(vec2(length(r.xz) - 0.47, r.y)) - 0.022;
     core = length(q) - coreRadius;
 
     float slash = SlashField(q);
-    outer = max(outer, -slash);
-    inner = max(inner, -slash);
+    float carve = max(-holes, -slash);
+    float outer = max(frame, carve);
+    float inner = max(innerFrame, -slash);
 
     float d = min(outer, min(inner, ring));
     part = outer <= d ? 0.0 : (inner <= d ? 1.0 : 2.0);
     part = core < d ? 3.0 : part;
+    outline = min(min(carve > frame - carveMargin ? 1e4 : frame, inner > innerFrame ? 1e4 : inner),
+                  min(ring, core)) * stretch;
     core *= stretch;
     return d * stretch;
 }
 
 // The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
-// within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball.
-float SculptureOuter(vec3 p)
+// within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball. `frame`
+// is the outer frame's own distance, for what a passing ray came near, as the shell's outline.
+float SculptureOuter(vec3 p, out float frame)
 {
     float stretch;
     vec3 q = SculptureSpace(p, stretch);
-    float outer = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
+    float plain = BoxFrame(q, 1.1, 0.12, burst) - 0.08;
     vec3 cell = mod(q + 0.25, 0.5) - 0.25;
     float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
-    outer = max(max(outer, -holes), -SlashField(q));
+    float carve = max(-holes, -SlashField(q));
+    float outer = max(plain, carve);
+    frame = (outer > plain ? 1e4 : outer) * stretch;
     return min(outer, length(q) - 1.12) * stretch;
 }
 
@@ -300,34 +311,24 @@ float Pillars(vec3 p)
     return min(shaft, block);
 }
 
-// What the view and reflection rays march against; the floor is a plane, met exactly. `part`
-// is the sculpture's part (0 to 3) or 4 for a monolith.
-float Solid(vec3 p, out float part)
-{
-    float core;
-    float sculpture = SculptureShell(p, core, part);
-    sculpture = min(sculpture, core);
-    float pillar = Pillars(p);
-    part = pillar < sculpture ? 4.0 : part;
-    return min(sculpture, pillar);
-}
-
 // The sculpture with its core: all there is to meet inside its ball, where the monoliths stand
 // more than five units away.
-float SculptureSolid(vec3 p, out float part)
+float SculptureSolid(vec3 p, out float part, out float outline)
 {
     float core;
-    float sculpture = SculptureShell(p, core, part);
+    float sculpture = SculptureShell(p, core, part, outline);
     return min(sculpture, core);
 }
 
-float Solid(vec3 p)
+float SculptureSolid(vec3 p, out float part)
 {
-    float part;
-    return Solid(p, part);
+    float outline;
+    return SculptureSolid(p, part, outline);
 }
 
-// The outer frame with its holes and cuts: all that throws shadows inside the sculpture's ball.
+// The outer frame with its holes and cuts: all that throws shadows inside the sculpture's ball
+// (the glowing core is the lantern and casts none; the inner frame and ring mostly stand in the
+// outer frame's shadow, or, for the lantern, inside the cage its light leaves from).
 float OuterFrame(vec3 p)
 {
     float stretch;
@@ -336,21 +337,6 @@ float OuterFrame(vec3 p)
     vec3 cell = mod(q + 0.25, 0.5) - 0.25;
     float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
     return max(max(outer, -holes), -SlashField(q)) * stretch;
-}
-
-// What throws shadows: the outer frame and the monoliths. The glowing core is the lantern and
-// casts none; the inner frame and ring mostly stand in the outer frame's shadow, or, for the
-// lantern, inside the cage its light leaves from.
-float Caster(vec3 p)
-{
-    return min(OuterFrame(p), Pillars(p));
-}
-
-// The gradient of the solids at p, where the march measured `gap`: three more looks, not four.
-vec3 Normal(vec3 p, float gap)
-{
-    const float e = 0.0015;
-    return normalize(vec3(Solid(p + vec3(e, 0.0, 0.0)), Solid(p + vec3(0.0, e, 0.0)), Solid(p + vec3(0.0, 0.0, e))) - gap);
 }
 
 // How far a ray runs before it leaves the stage for good: over the tops of everything, or out
@@ -388,11 +374,13 @@ bool Gone(vec3 p, vec3 direction)
     return (p.y > solidTop && direction.y >= 0.0) || outside;
 }
 
-// The distance to the first solid along the ray, or -1, with the part met. The sculpture is by
-// far the dearest shape, so a ray crosses the open stage against the monoliths up to where it
-// enters the ball that holds the sculpture, marches the sculpture alone inside that ball (the
-// monoliths stand far outside it), and once out of it meets only monoliths again. Steps never shrink below a fraction of a pixel's width, so rays that graze the
-// bars do not crawl along them.
+// The distance to the first solid along the ray, or -1, with the part met (the sculpture's, 0
+// to 3, or 4 for a monolith). The sculpture is by far the dearest shape, so a ray crosses the
+// open stage against the monoliths up to where it enters the ball that holds the sculpture,
+// marches the sculpture alone inside that ball (the monoliths stand far outside it), and once
+// out of it meets only monoliths again. Steps never shrink below a fraction of a pixel's width,
+// so rays that graze the bars do not crawl along them. Every step notes how near the ray passed
+// what it looks for, for the silhouettes' edges.
 float March(vec3 origin, vec3 direction, float limit, float tolerance, out float part, out float gap)
 {
     float t = 0.0;
@@ -405,6 +393,7 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
     {
         vec3 p = origin + direction * t;
         float pillar = Pillars(p);
+        Passing(pillar - tolerance * (1.0 + t), t);
         hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
         gap = pillar;
         done = hit >= 0.0 || t > limit || Gone(p, direction);
@@ -418,7 +407,9 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = SculptureOuter(p);
+        float frame;
+        float d = SculptureOuter(p, frame);
+        Passing(frame - tolerance * (1.0 + t), t);
         vec3 fromCentre = p - sculptureCentre;
         if (dot(fromCentre, fromCentre) < 1.3 * 1.3 || d < tolerance * (1.0 + t))
             break;
@@ -433,7 +424,9 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
         if (done)
             break;
         vec3 p = origin + direction * t;
-        float d = SculptureSolid(p, part);
+        float outline;
+        float d = SculptureSolid(p, part, outline);
+        Passing(outline - tolerance * (1.0 + t), t);
         hit = d < tolerance * (1.0 + t) ? t : -1.0;
         gap = d;
         t += max(d, 0.001 * t);
@@ -449,6 +442,7 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
             break;
         vec3 p = origin + direction * t;
         float pillar = Pillars(p);
+        Passing(pillar - tolerance * (1.0 + t), t);
         hit = pillar < tolerance * (1.0 + t) ? t : -1.0;
         gap = pillar;
         part = 4.0;
@@ -460,14 +454,15 @@ float March(vec3 origin, vec3 direction, float limit, float tolerance, out float
     return hit;
 }
 
-// The floor's mirror image: what of the monoliths stands before the sculpture's ball, and the
-// sculpture itself; what lies beyond it is too far and too dim in a glossy floor to look for.
-float MirrorMarch(vec3 origin, vec3 direction, float limit, out float part)
+// The floor's mirror image up to where its ray enters the sculpture's ball: what of the
+// monoliths stands before it (what lies beyond the ball is too far and too dim in a glossy floor
+// to look for). Returns its distance or -1; `t` is where the image's march goes on in the ball,
+// `done` when it need not.
+float MirrorApproach(vec3 origin, vec3 direction, float limit, out float t, out bool done)
 {
-    float t = 0.0;
+    t = 0.0;
     float hit = -1.0;
-    part = 4.0;
-    bool done = false;
+    done = false;
     float entry = BallEntry(origin, direction);
     for (int i = 0; i < 24; ++i)
     {
@@ -479,26 +474,52 @@ float MirrorMarch(vec3 origin, vec3 direction, float limit, out float part)
             break;
         t = min(t + pillar, entry);
     }
+    return hit;
+}
+
+// What the shading needs of the solids after the march. Where the ray met one: the gradient at
+// `position`, where the march measured `gap`, from three more looks (straight up elsewhere).
+// Where it met the floor: the mirror image's march on through the sculpture's ball from `t`
+// along the mirrored ray, with its distance (or -1) in `image` and the part seen in `part`. No
+// pixel needs both, and a loop ends once every pixel shaded alongside has left it, while both
+// sides of a branch always run: so the two share one loop, each pixel taking its own turns, and
+// pixels that met neither pay for one look instead of four.
+vec3 NormalAndImage(vec3 position, float gap, bool met, vec3 origin, vec3 direction, float limit, float t,
+                    bool marching, inout float image, out float part)
+{
+    const float e = 0.0015;
+    vec3 looks = vec3(gap, gap + 1.0, gap);
+    part = 4.0;
+    marching = marching && !met;
     for (int i = 0; i < 20; ++i)
     {
-        if (done)
-            break;
-        vec3 p = origin + direction * t;
-        float d = SculptureSolid(p, part);
-        hit = d < 0.03 * (1.0 + t) ? t : -1.0;
-        t += max(d, 0.004 * t);
+        bool looking = met && i < 3;
+        vec3 p = looking ? position + vec3(i == 0 ? e : 0.0, i == 1 ? e : 0.0, i == 2 ? e : 0.0) : origin + direction * t;
+        float seen;
+        float d = SculptureSolid(p, seen);
+        // The solids the view ray marches against: the sculpture and the monoliths (the floor is
+        // a plane, met exactly).
+        float look = min(d, Pillars(p));
+        looks = vec3(looking && i == 0 ? look : looks.x, looking && i == 1 ? look : looks.y, looking && i == 2 ? look : looks.z);
+        bool hit = d < 0.03 * (1.0 + t);
+        image = marching ? (hit ? t : -1.0) : image;
+        part = marching ? seen : part;
         vec3 fromCentre = p - sculptureCentre;
         bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
-        if (hit >= 0.0 || t > limit || leaving)
+        t += marching ? max(d, 0.004 * t) : 0.0;
+        marching = marching && !hit && t <= limit && !leaving;
+        if (!marching && !(met && i < 2))
             break;
     }
-    return hit;
+    return normalize(looks - gap);
 }
 
 // Soft shadow towards a light `reach` away; the penumbra widens with the distance to the caster.
 // Like the march, it crosses the open stage against the monoliths and the sculpture's ball and
 // looks at the sculpture only inside the ball; past it, nothing that matters stands in the way.
-float Shadow(vec3 origin, vec3 direction, float reach)
+// Every pixel enters the loop inside the ball, most to leave at once, so that loop's first turn
+// takes the occlusion's look at the outer frame from `occluded` (its distance in `frame`) instead.
+float Shadow(vec3 origin, vec3 direction, float reach, vec3 occluded, out float frame)
 {
     // The lantern is small and near: its shadows are crisp, so the holes draw on what they fall on.
     float sharpness = 8.0 + 16.0 * lantern;
@@ -516,29 +537,31 @@ float Shadow(vec3 origin, vec3 direction, float reach)
             break;
         t += clamp(min(pillar, ball + 0.01), 0.05, 2.5);
     }
-    for (int i = 0; i < 10; ++i)
+    frame = 1e4;
+    for (int i = 0; i < 11; ++i)
     {
-        if (done)
-            break;
-        vec3 p = origin + direction * t;
+        bool shading = i > 0;
+        vec3 p = shading ? origin + direction * t : occluded;
         float h = OuterFrame(p);
-        light = min(light, sharpness * h / t);
-        t += clamp(h, 0.04, 0.6);
+        frame = shading ? frame : h;
+        light = shading ? min(light, sharpness * h / t) : light;
+        t += shading ? clamp(h, 0.04, 0.6) : 0.0;
         vec3 fromCentre = p - sculptureCentre;
         bool leaving = dot(fromCentre, fromCentre) > sculptureBall * sculptureBall && dot(fromCentre, direction) > 0.0;
-        if (light < 0.01 || t > reach || leaving)
+        done = done || (shading && (light < 0.01 || t > reach || leaving));
+        if (done)
             break;
     }
     light = clamp(light, 0.0, 1.0);
     return light * light * (3.0 - 2.0 * light);
 }
 
-float Occlusion(vec3 p, vec3 n)
+// The look at q, a third of a unit out along the normal, with the outer frame's distance from q
+// already taken (see Shadow): how much of that stands inside something (the outer frame, a
+// monolith or the floor; the inner parts are all but hidden in the frame).
+float Occlusion(vec3 q, float frame)
 {
-    // One look a third of a unit out: how much of that stands inside something (the outer frame,
-    // a monolith or the floor; the inner parts are all but hidden in the frame).
-    vec3 q = p + n * 0.3;
-    float shade = 0.9 * max(0.3 - min(Caster(q), q.y - floorHeight), 0.0);
+    float shade = 0.9 * max(0.3 - min(min(frame, Pillars(q)), q.y - floorHeight), 0.0);
     // Deep contact darkness always, where a bar meets a bar or a monolith the floor; AoFactor
     // deepens it further.
     return clamp(1.0 - shade * (2.6 + 3.0 * aoDepth), 0.0, 1.0);
@@ -783,11 +806,23 @@ vec3 Stage(vec3 origin, vec3 direction)
     float distance = onSolid ? t : (onFloor ? floorT : farDistance * 4.0);
     vec3 position = origin + direction * min(distance, farDistance);
 
-    // One set of lights for whatever the ray met.
-    vec3 normal = Normal(position, gap);
     // Each tile lies a little out of true, which breaks up the mirror image at the joints.
     vec2 tile = floor(position.xz * 0.5);
     vec3 tileNormal = normalize(vec3(Hash(tile + 3.1) - 0.5, 60.0, Hash(tile + 7.7) - 0.5));
+    tileNormal = dot(tileNormal, direction) > 0.0 ? -tileNormal : tileNormal;
+    // What the floor's gloss mirrors: the monoliths before the sculpture's ball, then, with the
+    // solids' normal, the sculpture.
+    vec3 floorLit = position + tileNormal * 0.01;
+    vec3 imaged = reflect(direction, tileNormal);
+    float imageLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(floorLit, imaged)) : 0.0;
+    float imageAt;
+    bool imageDone;
+    float bounce = MirrorApproach(floorLit, imaged, imageLimit, imageAt, imageDone);
+    float bouncePart;
+    vec3 normal = NormalAndImage(position, gap, onSolid, floorLit, imaged, imageLimit, imageAt,
+                                 onFloor && imageLimit > 0.0 && !imageDone, bounce, bouncePart);
+
+    // One set of lights for whatever the ray met.
     normal = onFloor ? tileNormal : normal;
     normal = dot(normal, direction) > 0.0 ? -normal : normal;
     Surface s = SurfaceAt(position, part, normal, -direction, onFloor);
@@ -797,19 +832,25 @@ vec3 Stage(vec3 origin, vec3 direction)
     vec3 lightDirection = lantern > 0.5 ? toCore / coreDistance : keyDirection;
     // The lantern's light leaves its cage (the inner frame) whole: shadows are cast from there out.
     float reach = lantern > 0.5 ? coreDistance - 1.15 : StageExit(lit, lightDirection);
-    float shadow = dot(normal, lightDirection) > 0.0 ? Shadow(lit, lightDirection, onSky ? 0.0 : reach) : 0.0;
-    float occlusion = Occlusion(position, normal);
+    vec3 occluded = position + normal * 0.3;
+    float frame;
+    float shadow = Shadow(lit, lightDirection, onSky ? 0.0 : reach, occluded, frame);
+    shadow = dot(normal, lightDirection) > 0.0 ? shadow : 0.0;
+    float occlusion = Occlusion(occluded, frame);
 
     // What the gloss mirrors: sky above the horizon, dark floor below; on the floor, the
     // sculpture and the monoliths too, fading with the distance the image travels.
     vec3 mirrored = reflect(direction, normal);
+    // The floor runs out at the horizon and would meet the sky there in a step: a floor pixel
+    // within a pixel of the horizon takes the sky's colour by how near it lies, a ramp wholly on
+    // the floor's side, as the silhouettes' ramps lie outside them. Its gloss mirrors the sky
+    // straight on, so one look at the sky serves both.
+    float skyShare = onFloor ? clamp(1.0 - abs(direction.y) / pixelAngle, 0.0, 1.0) : 0.0;
     // Once the core alone lights the stage, the sky darkens around it too.
-    vec3 sky = Background(onSky ? direction : mirrored) * (1.0 - 0.45 * lantern);
+    vec3 sky = Background(onSky || skyShare > 0.0 ? direction : mirrored) * (1.0 - 0.45 * lantern);
     vec3 haze = Haze(direction);
     vec3 world = mix(haze * 0.15, sky, smoothstep(-0.2, 0.15, mirrored.y));
-    float bouncePart;
-    float bounceLimit = onFloor && floorT < 45.0 ? min(30.0, StageExit(lit, mirrored)) : 0.0;
-    float bounce = MirrorMarch(lit, mirrored, bounceLimit, bouncePart);
+    bounce = onFloor ? bounce : -1.0;
     vec3 seen = ShadeReflected(lit + mirrored * max(bounce, 0.0), bouncePart);
     world = bounce > 0.0 ? mix(seen, world * 0.5, 1.0 - exp(-0.06 * bounce)) : world;
 
@@ -830,7 +871,8 @@ vec3 Stage(vec3 origin, vec3 direction)
     float mist = 0.02 * exp(-falloff * height) * (1.0 - exp(-falloff * rise * distance)) / (falloff * rise);
     float fog = onSky ? 0.0 : 1.0 - exp(-(0.005 * distance + max(mist, 0.0)));
     colour = mix(colour, haze, fog);
-    return colour;
+    edgeAlpha = onSolid ? 1.0 : EdgeShare();
+    return mix(colour, sky, skyShare);
 }
 
 // ---------------------------------------------------------------- the salt flat (world 1)

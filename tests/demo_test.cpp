@@ -1,17 +1,23 @@
 // The demo in this process on the headless GL context: the end of the timeline, a GL
-// error after a frame, the state a frame leaves, and frames that allocate nothing.
+// error after a frame, the state a frame leaves, frames that allocate nothing, previews, and
+// what the scene tells the copy about its silhouettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Bloom.h"
 #include "DemoTracks.h"
 #include "HeadlessDemo.h"
+#include "PassMarker.h"
 #include "PerkProc.h"
 #include "PictureDifference.h"
 #include "RenderTarget.h"
@@ -186,5 +192,90 @@ TEST_F(DemoTest, APreviewIsTheSamePictureSofterAndLeavesFullFramesAsTheyWere)
         }
         ASSERT_TRUE(FrameAt(moment));
         EXPECT_EQ(HeadlessDemo::FinalFrame(), full) << moment << " s";
+    }
+}
+
+namespace
+{
+    const int sceneWidth = 960;
+    const int sceneHeight = 540;
+    std::vector<unsigned char> scene;
+
+    // The scene's own picture with its alpha, read as the copy begins: the scene's target is
+    // still the one bound then.
+    void ReadScene(const char* pass)
+    {
+        if (pass != nullptr && std::strcmp(pass, "copy") == 0)
+        {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, sceneWidth, sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE, scene.data());
+        }
+    }
+}
+
+// The scene tells the copy how much of each pixel by a silhouette a solid covers: 1 where the ray
+// met one, a share where it passed within a pixel, 0 beyond. Most pixels along the outlines carry
+// a share, or the copy leaves their steps; the shares climb close to 1 by the solid, or a
+// silhouette moving on by a pixel still jumps; and shares stay by the solids (the march's
+// distances are bounds, so a few grazing rays say so a little off), or the copy smears colours.
+TEST_F(DemoTest, SilhouettesTellTheCopyHowMuchOfEachPixelTheSolidCovers)
+{
+    const struct
+    {
+        double seconds;
+        int world;
+        const char* name;
+        int sharedOfFour; // how many quarters of the outlines carry a share, at least
+    } moments[] = {{12.5, 1, "the salt flat's gates", 3},
+                   // The rims of the sculpture's holes and cuts are left hard (their distances are
+                   // too rough a bound to tell a share), about a quarter of its outline.
+                   {50.0, 0, "the stage's monoliths and sculpture", 2}};
+    for (const auto& moment : moments)
+    {
+        SCOPED_TRACE(moment.name);
+        scene.assign(static_cast<std::size_t>(sceneWidth) * sceneHeight * 4, 0);
+        PassMarker::SetHook(ReadScene);
+        bool drawn = FrameAt(moment.seconds);
+        PassMarker::SetHook(nullptr);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(VrelSucks::WorldOf(Sync::GetValue(DemoTracks::aoFactor)), moment.world)
+            << moment.seconds << " s shows another world";
+
+        auto alpha = [](int x, int y) {
+            x = std::clamp(x, 0, sceneWidth - 1);
+            y = std::clamp(y, 0, sceneHeight - 1);
+            return scene[(static_cast<std::size_t>(y) * sceneWidth + x) * 4 + 3];
+        };
+        auto solidWithin = [&](int x, int y, int reach) {
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (alpha(x + dx, y + dy) == 255)
+                        return true;
+            return false;
+        };
+        int solid = 0, outline = 0, outlineShared = 0, nearlyCovered = 0, shared = 0, astray = 0;
+        for (int y = 0; y < sceneHeight; ++y)
+            for (int x = 0; x < sceneWidth; ++x)
+            {
+                unsigned char a = alpha(x, y);
+                solid += a == 255;
+                if (a > 0 && a < 255)
+                {
+                    ++shared;
+                    astray += !solidWithin(x, y, 3);
+                }
+                // Outside a solid, right beside it across a side.
+                if (a != 255 && (alpha(x - 1, y) == 255 || alpha(x + 1, y) == 255 || alpha(x, y - 1) == 255 ||
+                                 alpha(x, y + 1) == 255))
+                {
+                    ++outline;
+                    outlineShared += a > 0;
+                    nearlyCovered += a > 191;
+                }
+            }
+        ASSERT_GT(solid, sceneWidth * sceneHeight / 10) << "pixels whose ray met a solid say 1";
+        EXPECT_GT(outlineShared, outline * moment.sharedOfFour / 4) << "of " << outline << " pixels along the outlines";
+        EXPECT_GT(nearlyCovered, outline / 8) << "of " << outline << " pixels along the outlines";
+        EXPECT_LT(astray, shared / 20) << "of " << shared << " pixels with a share";
     }
 }
