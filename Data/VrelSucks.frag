@@ -229,9 +229,9 @@ float SlashField(vec3 q)
 // Everything of the sculpture but its core, with the core's distance in `core` (the core is the
 // lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core. `outline`:
 // the distance to the sculpture's silhouettes, core and all, for what a passing ray came near,
-// leaving out the holes and cuts and a few pixels' width round them: there the distance is a
-// rough bound, and rays passing through would note shares that jump from pixel to pixel round
-// every hole.
+// leaving out the holes and cuts (round the outer frame's holes a few pixels' width more): there
+// the distance is a rough bound, and rays passing through would note shares that jump from pixel
+// to pixel round every hole.
 float SculptureShell(vec3 p, out float core, out float part, out float outline)
 {
     float stretch;
@@ -264,7 +264,8 @@ float SculptureShell(vec3 p, out float core, out float part, out float outline)
 
 // The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
 // within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball. `frame`
-// is the outer frame's own distance, for what a passing ray came near, as the shell's outline.
+// is the outer frame's own distance, for what a passing ray came near, leaving out its holes and
+// cuts (not the margin round them the shell leaves: here that would cost more than it shows).
 float SculptureOuter(vec3 p, out float frame)
 {
     float stretch;
