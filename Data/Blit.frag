@@ -49,9 +49,9 @@ void main()
     vec4 first = Tap(texCoord + apart);
     vec4 second = Tap(texCoord - apart);
     vec4 smoothed = 0.25 * centre + 0.375 * (first + second);
-    // Where the background's texels know no share (a hole's rim, which the scene leaves out), the
-    // edge is left as the bilinear enlargement draws it: the texel up the slope may be a sliver
-    // of another surface, and mixing it in would dot the rim.
+    // Where the background's texels know no share (an edge the scene does not measure), the edge
+    // is left as the bilinear enlargement draws it: the texel up the slope may be a sliver of
+    // another surface, and mixing it in would dot the edge.
     vec3 edge = second.a > 0.0 ? mix(second.rgb, first.rgb, cover) : centre.rgb;
     // Alpha 0: the overlays' blending leaves their own coverage in it, for the post-processing.
     gl_FragColor = vec4(silhouette ? edge : smoothed.rgb, 0.0);

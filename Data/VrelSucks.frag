@@ -217,7 +217,15 @@ vec3 SculptureSpace(vec3 p)
     return SculptureSpace(p, stretch);
 }
 
-const float carveMargin = 0.03; // a few pixels at the sculpture's usual distance
+// How far a point outside lies from a solid (distance `solid`) with a cut taken out of it (`cut`:
+// how deep the point lies inside what is cut away), for what a passing ray came near. The larger
+// of the two, which the march goes by, is only a bound by the cut's rims, where a ray that passes
+// through the cut would think itself nearer the solid than it was, and the rims would dot; there
+// the rim is what lies nearest, across both distances.
+float CarvedOutline(float solid, float cut)
+{
+    return length(max(vec2(solid, cut), 0.0));
+}
 
 float SlashField(vec3 q)
 {
@@ -229,9 +237,7 @@ float SlashField(vec3 q)
 // Everything of the sculpture but its core, with the core's distance in `core` (the core is the
 // lantern: it casts no shadow). `part`: 0 outer frame, 1 inner frame, 2 ring, 3 core. `outline`:
 // the distance to the sculpture's silhouettes, core and all, for what a passing ray came near,
-// leaving out the holes and cuts (round the outer frame's holes a few pixels' width more): there
-// the distance is a rough bound, and rays passing through would note shares that jump from pixel
-// to pixel round every hole.
+// measured to the rims of the holes and cuts as they are.
 float SculptureShell(vec3 p, out float core, out float part, out float outline)
 {
     float stretch;
@@ -256,16 +262,14 @@ float SculptureShell(vec3 p, out float core, out float part, out float outline)
     float d = min(outer, min(inner, ring));
     part = outer <= d ? 0.0 : (inner <= d ? 1.0 : 2.0);
     part = core < d ? 3.0 : part;
-    outline = min(min(carve > frame - carveMargin ? 1e4 : frame, inner > innerFrame ? 1e4 : inner),
-                  min(ring, core)) * stretch;
+    outline = min(min(CarvedOutline(frame, carve), CarvedOutline(innerFrame, -slash)), min(ring, core)) * stretch;
     core *= stretch;
     return d * stretch;
 }
 
 // The outer frame alone, and a bound for what it encloses (the inner frame, ring and core all lie
 // within 1.12 of the centre): enough to march the outer reaches of the sculpture's ball. `frame`
-// is the outer frame's own distance, for what a passing ray came near, leaving out its holes and
-// cuts (not the margin round them the shell leaves: here that would cost more than it shows).
+// is the outer frame's outline, as the shell's.
 float SculptureOuter(vec3 p, out float frame)
 {
     float stretch;
@@ -275,7 +279,7 @@ float SculptureOuter(vec3 p, out float frame)
     float holes = min(min(length(cell.xy), length(cell.yz)), length(cell.zx)) - holeRadius;
     float carve = max(-holes, -SlashField(q));
     float outer = max(plain, carve);
-    frame = (outer > plain ? 1e4 : outer) * stretch;
+    frame = CarvedOutline(plain, carve) * stretch;
     return min(outer, length(q) - 1.12) * stretch;
 }
 

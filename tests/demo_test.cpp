@@ -225,11 +225,7 @@ TEST_F(DemoTest, SilhouettesTellTheCopyHowMuchOfEachPixelTheSolidCovers)
         double seconds;
         int world;
         const char* name;
-        int sharedOfFour; // how many quarters of the outlines carry a share, at least
-    } moments[] = {{12.5, 1, "the salt flat's gates", 3},
-                   // The rims of the sculpture's holes and cuts are left hard (their distances are
-                   // too rough a bound to tell a share), about a quarter of its outline.
-                   {50.0, 0, "the stage's monoliths and sculpture", 2}};
+    } moments[] = {{12.5, 1, "the salt flat's gates"}, {50.0, 0, "the stage's monoliths, sculpture and its holes"}};
     for (const auto& moment : moments)
     {
         SCOPED_TRACE(moment.name);
@@ -274,7 +270,7 @@ TEST_F(DemoTest, SilhouettesTellTheCopyHowMuchOfEachPixelTheSolidCovers)
                 }
             }
         ASSERT_GT(solid, sceneWidth * sceneHeight / 10) << "pixels whose ray met a solid say 1";
-        EXPECT_GT(outlineShared, outline * moment.sharedOfFour / 4) << "of " << outline << " pixels along the outlines";
+        EXPECT_GT(outlineShared, outline * 3 / 4) << "of " << outline << " pixels along the outlines";
         EXPECT_GT(nearlyCovered, outline / 8) << "of " << outline << " pixels along the outlines";
         EXPECT_LT(astray, shared / 20) << "of " << shared << " pixels with a share";
     }
