@@ -304,6 +304,7 @@ namespace
     {
         ImGuiContext* context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr; // nothing of this window is worth a file in the working folder
         io.DisplaySize = ImVec2(800, 600);
         io.DeltaTime = 1.0f / 60.0f;
         unsigned char* pixels = nullptr;
