@@ -7,16 +7,27 @@ void SixteenBitDrawData::AllowLargeLists()
     ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 }
 
+namespace
+{
+    bool UsesVtxOffset(const ImDrawList& list)
+    {
+        for (const ImDrawCmd& command : list.CmdBuffer)
+            if (command.VtxOffset != 0)
+                return true;
+        return false;
+    }
+}
+
+// The usual frame has no list that large: its data is drawn as it is, with nothing copied.
 SixteenBitDrawData::SixteenBitDrawData(const ImDrawData& source) : data(source)
 {
+    if (std::none_of(source.CmdLists, source.CmdLists + source.CmdListsCount,
+                     [](const ImDrawList* list) { return UsesVtxOffset(*list); }))
+        return;
     for (int n = 0; n < source.CmdListsCount; ++n)
     {
-        const ImDrawList& list = *source.CmdLists[n];
-        bool offset = false;
-        for (const ImDrawCmd& command : list.CmdBuffer)
-            offset = offset || command.VtxOffset != 0;
-        if (offset)
-            Cut(list);
+        if (UsesVtxOffset(*source.CmdLists[n]))
+            Cut(*source.CmdLists[n]);
         else
             lists.push_back(source.CmdLists[n]);
     }
